@@ -1,0 +1,8 @@
+// The argline core: parse one line of command text into named values.
+#pragma once
+
+#include "argline/interpret_tokens.hpp"
+#include "argline/parsed_values.hpp"
+#include "argline/run_parser.hpp"
+#include "argline/tokenize.hpp"
+#include "argline/types.hpp"

@@ -1,0 +1,107 @@
+#include "argline/interpret_tokens.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "utf8.hpp"
+
+namespace argline {
+namespace {
+
+constexpr std::string_view kCollectorKey = "__text";
+constexpr std::string_view kFlagValue = "true";
+// The name begins at this byte of the token, whatever prefix matched.
+constexpr std::size_t kNameOffset = 2;
+
+constexpr std::string_view kLeftDoubleQuote = "\u201C";
+constexpr std::string_view kRightDoubleQuote = "\u201D";
+
+bool is_option(Token token, std::span<const std::string_view> prefixes) {
+  for (std::string_view prefix : prefixes) {
+    if (token.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+struct SeparatorHit {
+  std::size_t offset;
+  std::size_t length;
+};
+
+// The first separator in list order that occurs anywhere in the token, at
+// its first occurrence.
+std::optional<SeparatorHit> find_separator(
+    Token token, std::span<const std::string_view> separators) {
+  for (std::string_view separator : separators) {
+    std::size_t offset = token.find(separator);
+    if (offset != Token::npos) return SeparatorHit{offset, separator.size()};
+  }
+  return std::nullopt;
+}
+
+// Length of the trimmable character that `value` starts with, or 0.
+std::size_t trimmable_prefix(std::string_view value) {
+  if (value.starts_with('"') || value.starts_with('`')) return 1;
+  if (value.starts_with(kLeftDoubleQuote) ||
+      value.starts_with(kRightDoubleQuote)) {
+    return kLeftDoubleQuote.size();
+  }
+  return 0;
+}
+
+// Length of the trimmable character that `value` ends with, or 0.
+std::size_t trimmable_suffix(std::string_view value) {
+  if (value.ends_with('"') || value.ends_with('`')) return 1;
+  if (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote)) {
+    return kLeftDoubleQuote.size();
+  }
+  return 0;
+}
+
+std::string_view trim_quotation_marks(std::string_view value) {
+  while (std::size_t n = trimmable_prefix(value)) value.remove_prefix(n);
+  while (std::size_t n = trimmable_suffix(value)) value.remove_suffix(n);
+  return value;
+}
+
+struct Option {
+  std::string_view name;
+  std::string_view value;
+};
+
+Option split_option(Token token, std::span<const std::string_view> separators) {
+  // Byte 2 may fall inside a character (after a one-byte prefix followed by
+  // a multi-byte character, or inside a multi-byte prefix); the name then
+  // starts at the next character so that it is always whole characters.
+  const std::size_t name_start = utf8::next_boundary(token, kNameOffset);
+  const std::optional<SeparatorHit> hit = find_separator(token, separators);
+  if (!hit) return {token.substr(name_start), kFlagValue};
+
+  // A separator before the name's start (an empty separator, or one right
+  // after a short prefix) leaves the name empty.
+  const std::size_t name_end = std::max(hit->offset, name_start);
+  return {token.substr(name_start, name_end - name_start),
+          trim_quotation_marks(token.substr(hit->offset + hit->length))};
+}
+
+}  // namespace
+
+void interpret_tokens(std::span<const Token> tokens,
+                      std::span<const std::string_view> option_names,
+                      std::span<const std::string_view> prefixes,
+                      std::span<const std::string_view> separators,
+                      ParsedValues& values) {
+  std::size_t next_slot = 0;
+  for (Token token : tokens) {
+    if (is_option(token, prefixes)) {
+      const Option option = split_option(token, separators);
+      assign_value(values, option.name, option.value);
+    } else if (next_slot < option_names.size()) {
+      assign_value(values, option_names[next_slot++], token);
+    } else {
+      assign_value(values, kCollectorKey, token);
+    }
+  }
+}
+
+}  // namespace argline

@@ -1,0 +1,93 @@
+// SipHash-1-3 with a per-process random key.
+
+#include <bit>
+#include <cstring>
+#include <random>
+
+#include "argline/parsed_values.hpp"
+
+namespace argline {
+namespace {
+
+struct SipKey {
+  std::uint64_t k0;
+  std::uint64_t k1;
+};
+
+SipKey draw_key() {
+  std::random_device device;
+  auto word = [&device] {
+    return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
+  };
+  return {word(), word()};
+}
+
+// Drawn on first use; a function-local static is initialised exactly once
+// even when several threads hash at the same time.
+const SipKey& process_key() {
+  static const SipKey key = draw_key();
+  return key;
+}
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+
+  void round() noexcept {
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
+  }
+
+  void absorb(std::uint64_t word) noexcept {
+    v3 ^= word;
+    round();
+    v0 ^= word;
+  }
+};
+
+std::uint64_t load_le64(const char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+}  // namespace
+
+std::size_t SeededHash::operator()(std::string_view bytes) const noexcept {
+  const SipKey& key = process_key();
+  SipState s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
+             key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
+
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    s.absorb(load_le64(p));
+  }
+  std::uint64_t last = std::uint64_t{bytes.size() & 0xff} << 56;
+  for (std::size_t i = 0; i < left; ++i) {
+    last |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  s.absorb(last);
+
+  s.v2 ^= 0xff;
+  s.round();
+  s.round();
+  s.round();
+  return static_cast<std::size_t>(s.v0 ^ s.v1 ^ s.v2 ^ s.v3);
+}
+
+}  // namespace argline
