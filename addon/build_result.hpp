@@ -1,0 +1,17 @@
+// Turning the parsed values into the JavaScript result object.
+#pragma once
+
+#include <node_api.h>
+
+#include "argline/parsed_values.hpp"
+#include "result.hpp"
+
+namespace argline::addon {
+
+// A new plain object with one string property per entry, set by ordinary
+// assignment (so a "__proto__" key meets the prototype setter). Consumes the
+// map entry by entry. A key holding a NUL byte fails the whole result with
+// "GenericFailure", as no property name can be made of it.
+Result<napi_value> build_result_object(napi_env env, ParsedValues values);
+
+}  // namespace argline::addon

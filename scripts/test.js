@@ -1,0 +1,24 @@
+'use strict';
+
+// Runs every suite: the core's C++ tests through CTest, then the addon's
+// JavaScript tests. Stops at the first suite that fails.
+const { execFileSync } = require('node:child_process');
+const path = require('node:path');
+
+const root = path.join(__dirname, '..');
+const coreBuild = path.join(root, 'build', 'core-tests');
+const jobs = String(require('node:os').availableParallelism());
+
+function run(command, args) {
+  console.log(`\n> ${command} ${args.join(' ')}`);
+  execFileSync(command, args, { cwd: root, stdio: 'inherit' });
+}
+
+try {
+  run('cmake', ['-S', '.', '-B', coreBuild, '-DARGLINE_BUILD_TESTS=ON']);
+  run('cmake', ['--build', coreBuild, '--parallel', jobs]);
+  run('ctest', ['--test-dir', coreBuild, '--output-on-failure', '--parallel', jobs]);
+  run(process.execPath, ['--test', 'test/']);
+} catch (error) {
+  process.exitCode = error.status || 1;
+}
