@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "bytes.hpp"
+#include "token_interpreter.hpp"
 #include "utf8.hpp"
 
 namespace argline {
@@ -18,7 +20,7 @@ constexpr std::string_view kRightDoubleQuote = "\u201D";
 
 bool is_option(Token token, std::span<const std::string_view> prefixes) {
   for (std::string_view prefix : prefixes) {
-    if (token.starts_with(prefix)) return true;
+    if (detail::starts_with_bytes(token, prefix)) return true;
   }
   return false;
 }
@@ -86,22 +88,28 @@ Option split_option(Token token, std::span<const std::string_view> separators) {
 
 }  // namespace
 
+namespace detail {
+
+void TokenInterpreter::operator()(Token token) {
+  if (is_option(token, prefixes_)) {
+    const Option option = split_option(token, separators_);
+    assign_value(values_, option.name, option.value);
+  } else if (next_slot_ < option_names_.size()) {
+    assign_value(values_, option_names_[next_slot_++], token);
+  } else {
+    assign_value(values_, kCollectorKey, token);
+  }
+}
+
+}  // namespace detail
+
 void interpret_tokens(std::span<const Token> tokens,
                       std::span<const std::string_view> option_names,
                       std::span<const std::string_view> prefixes,
                       std::span<const std::string_view> separators,
                       ParsedValues& values) {
-  std::size_t next_slot = 0;
-  for (Token token : tokens) {
-    if (is_option(token, prefixes)) {
-      const Option option = split_option(token, separators);
-      assign_value(values, option.name, option.value);
-    } else if (next_slot < option_names.size()) {
-      assign_value(values, option_names[next_slot++], token);
-    } else {
-      assign_value(values, kCollectorKey, token);
-    }
-  }
+  detail::TokenInterpreter interpret(option_names, prefixes, separators, values);
+  for (Token token : tokens) interpret(token);
 }
 
 }  // namespace argline
