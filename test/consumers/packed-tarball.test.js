@@ -7,11 +7,14 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
-const { before, describe, it } = require('node:test');
+const { after, before, describe, it } = require('node:test');
 
 const root = path.join(__dirname, '..', '..');
-const scratch = path.join(root, 'build', 'consumers', 'packed-tarball');
+// Outside the checkout, so that nothing in an install can resolve to the
+// checkout's own node_modules, as nothing could on a user's machine.
+let scratch;
 // Kept between runs inside the build folder, so a second run downloads less.
 const npmCache = path.join(root, 'build', 'consumers', 'npm-cache');
 const platform = `${process.platform}-${process.arch}`;
@@ -116,8 +119,7 @@ describe('the packed tarball', () => {
   let prebuiltInstallOutput;
 
   before(() => {
-    fs.rmSync(scratch, { recursive: true, force: true });
-    fs.mkdirSync(scratch, { recursive: true });
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-packed-'));
     const [packed] = JSON.parse(run('npm', ['pack', '--json', '--pack-destination', scratch], { cwd: root }));
     tarball = path.join(scratch, packed.filename);
     packedFiles = packed.files.map((file) => file.path);
@@ -130,6 +132,8 @@ describe('the packed tarball', () => {
     });
     writeCallers(prebuiltProject);
   });
+
+  after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
   it('holds the prebuilt binary, the sources for a source build and the types, and nothing else', () => {
     for (const file of [shippedBinary, 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'scripts/install.js',
@@ -182,12 +186,21 @@ describe('the packed tarball', () => {
     assert.equal(Math.min(...manifest.binary.napi_versions), lowest, 'package.json declares it');
   });
 
-  it('works when npm runs no install scripts at all', () => {
-    const project = emptyProject('scripts-off');
+  it('needs neither install scripts nor the optional build tools where the prebuilt binary fits', () => {
+    const project = emptyProject('bare');
     const env = cleanEnv({ PATH: noCompilerPath });
-    run('npm', ['install', '--ignore-scripts', tarball], { cwd: project, env });
+    run('npm', ['install', '--ignore-scripts', '--omit=optional', tarball], { cwd: project, env });
+    assert.deepEqual(fs.readdirSync(path.join(project, 'node_modules')).filter((name) => !name.startsWith('.')), ['argline']);
     writeCallers(project);
     assert.deepEqual(callFrom(project, 'call.cjs', env), expected);
+    assert.deepEqual(callFrom(project, 'call.mjs', env), expected);
+
+    // Where a source build is then needed, the install step says what is missing.
+    fs.rmSync(path.join(project, 'node_modules', 'argline', 'prebuilds'), { recursive: true });
+    assert.throws(
+      () => run('npm', ['rebuild', 'argline', '--foreground-scripts'], { cwd: project, env }),
+      /cmake-js is not installed.*without --omit=optional/s,
+    );
   });
 
   it('without a matching prebuilt binary: the loader says what to do, and doing it builds from source', () => {
