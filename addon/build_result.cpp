@@ -21,9 +21,8 @@ std::optional<CallError> check_key(const std::string& key) {
   const void* nul = std::memchr(key.data(), '\0', key.size());
   if (nul == nullptr) return std::nullopt;
   const auto position = static_cast<const char*>(nul) - key.data();
-  return CallError(napi_generic_failure,
-                   "nul byte found in provided data at position: " +
-                       std::to_string(position));
+  return CallError(napi_generic_failure, "nul byte found in provided data at position: " +
+                                             std::to_string(position));
 }
 
 }  // namespace
@@ -39,11 +38,10 @@ Result<napi_value> build_result_object(napi_env env, ParsedValues values) {
     std::string().swap(entry.second);
     if (!value.ok()) return std::move(value.error());
     if (auto error = check_key(entry.first)) return std::move(*error);
-    const napi_status status = napi_set_named_property(
-        env, object.value(), entry.first.c_str(), value.value());
+    const napi_status status =
+        napi_set_named_property(env, object.value(), entry.first.c_str(), value.value());
     if (status != napi_ok) {
-      return CallError(status,
-                       "Failed to set property with field `" + entry.first + "`");
+      return CallError(status, "Failed to set property with field `" + entry.first + "`");
     }
     std::string().swap(entry.first);
   }

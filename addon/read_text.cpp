@@ -6,8 +6,8 @@ namespace argline::addon {
 namespace {
 
 constexpr std::string_view kTypeNames[] = {
-    "Undefined", "Null",     "Boolean",  "Number",  "String",
-    "Symbol",    "Object",   "Function", "External",
+    "Undefined", "Null",   "Boolean",  "Number",   "String",
+    "Symbol",    "Object", "Function", "External",
 };
 
 std::string_view type_name(napi_valuetype type) {
@@ -54,8 +54,7 @@ napi_status read_any_string(napi_env env, napi_value value, std::string& text) {
 // message.
 CallError caught_exception(napi_env env) {
   napi_value thrown = nullptr;
-  if (napi_get_and_clear_last_exception(env, &thrown) != napi_ok ||
-      thrown == nullptr) {
+  if (napi_get_and_clear_last_exception(env, &thrown) != napi_ok || thrown == nullptr) {
     return CallError(napi_generic_failure,
                      "An exception was thrown but could not be retrieved");
   }
@@ -163,8 +162,8 @@ CallError conversion_error(napi_env env, napi_value value, napi_status read_stat
   if (!type.ok()) return std::move(type.error());
   auto description = describe(env, value, type.value());
   if (!description.ok()) return std::move(description.error());
-  return CallError(read_status, "Failed to convert value `" + description.value() +
-                                    "` into a string");
+  return CallError(read_status,
+                   "Failed to convert value `" + description.value() + "` into a string");
 }
 
 }  // namespace

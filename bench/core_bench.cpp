@@ -14,7 +14,9 @@ argline::ParserConfig standard_config() {
 
 // The same repeating mix of tokens as the JavaScript benchmark's long lines.
 std::string long_line(std::size_t bytes) {
-  const std::string unit = "--key=value \"quoted text here\" plain --flag -x:1 word \xC3\xBC" "ber ";
+  const std::string unit =
+      "--key=value \"quoted text here\" plain --flag -x:1 word \xC3\xBC"
+      "ber ";
   std::string line;
   while (line.size() < bytes) line += unit;
   line.resize(bytes);

@@ -44,7 +44,13 @@ export const workloads = [
   { name: 'short line (6 tokens)', text: shortLine, config: standardConfig },
   { name: '40-token line', text: fortyTokenLine, config: standardConfig },
   { name: '64 KiB line', text: longLine(64 * 1024), config: standardConfig, throughput: true },
-  { name: '4 MiB line', text: longLine(4 * 1024 * 1024), config: standardConfig, throughput: true },
+  {
+    name: '4 MiB line',
+    text: longLine(4 * 1024 * 1024),
+    config: standardConfig,
+    throughput: true,
+    isolated: true,
+  },
   { name: '2,000 distinct options', text: manyOptionsLine, config: standardConfig },
   { name: 'short line, 30x30x30 config', text: shortLine, config: wideConfig },
 ];

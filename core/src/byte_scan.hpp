@@ -22,11 +22,15 @@ class ByteSet {
   // False when the byte cannot be added: full, or not ASCII.
   bool add(unsigned char byte) noexcept {
     if (byte >= 0x80) return false;
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (bytes_[i] == byte) return true;
-    }
+    if (contains(byte)) return true;
     if (count_ == kCapacity) return false;
+    if (count_ == 0) bytes_.fill(byte);  // unused lanes repeat a real byte
     bytes_[count_++] = byte;
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < kCapacity; ++i) {
+      lanes_[i] = _mm_set1_epi8(static_cast<char>(bytes_[i]));
+    }
+#endif
     return true;
   }
 
@@ -37,19 +41,20 @@ class ByteSet {
     const char* data = text.data();
 #if defined(__SSE2__)
     if (count_ > 0) {
-      const __m128i b0 = _mm_set1_epi8(static_cast<char>(bytes_[0]));
-      const __m128i b1 = _mm_set1_epi8(static_cast<char>(bytes_[count_ > 1 ? 1 : 0]));
-      const __m128i b2 = _mm_set1_epi8(static_cast<char>(bytes_[count_ > 2 ? 2 : 0]));
-      const __m128i b3 = _mm_set1_epi8(static_cast<char>(bytes_[count_ > 3 ? 3 : 0]));
       for (; from + 16 <= size; from += 16) {
         const __m128i block =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, b0), _mm_cmpeq_epi8(block, b1)),
-            _mm_or_si128(_mm_cmpeq_epi8(block, b2), _mm_cmpeq_epi8(block, b3)));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lanes_[0]),
+                                      _mm_cmpeq_epi8(block, lanes_[1])),
+                         _mm_or_si128(_mm_cmpeq_epi8(block, lanes_[2]),
+                                      _mm_cmpeq_epi8(block, lanes_[3])));
         // movemask of the block itself gives the bytes of 0x80 and above.
         const int mask = _mm_movemask_epi8(_mm_or_si128(hits, block));
-        if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0) {
+          return from +
+                 static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
       }
     }
 #endif
@@ -70,6 +75,9 @@ class ByteSet {
 
   std::array<unsigned char, kCapacity> bytes_{};
   std::size_t count_ = 0;
+#if defined(__SSE2__)
+  __m128i lanes_[kCapacity]{};
+#endif
 };
 
 }  // namespace argline::detail

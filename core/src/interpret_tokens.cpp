@@ -32,8 +32,8 @@ struct SeparatorHit {
 
 // The first separator in list order that occurs anywhere in the token, at
 // its first occurrence.
-std::optional<SeparatorHit> find_separator(
-    Token token, std::span<const std::string_view> separators) {
+std::optional<SeparatorHit> find_separator(Token token,
+                                           std::span<const std::string_view> separators) {
   for (std::string_view separator : separators) {
     std::size_t offset = token.find(separator);
     if (offset != Token::npos) return SeparatorHit{offset, separator.size()};
@@ -41,11 +41,14 @@ std::optional<SeparatorHit> find_separator(
   return std::nullopt;
 }
 
-// Length of the trimmable character that `value` starts with, or 0.
+// Length of the trimmable character that `value` starts with, or 0. Most
+// values start with none, which the first byte alone tells.
 std::size_t trimmable_prefix(std::string_view value) {
-  if (value.starts_with('"') || value.starts_with('`')) return 1;
-  if (value.starts_with(kLeftDoubleQuote) ||
-      value.starts_with(kRightDoubleQuote)) {
+  if (value.empty()) return 0;
+  const char first = value.front();
+  if (first == '"' || first == '`') return 1;
+  if (first == kLeftDoubleQuote.front() &&
+      (value.starts_with(kLeftDoubleQuote) || value.starts_with(kRightDoubleQuote))) {
     return kLeftDoubleQuote.size();
   }
   return 0;
@@ -53,8 +56,11 @@ std::size_t trimmable_prefix(std::string_view value) {
 
 // Length of the trimmable character that `value` ends with, or 0.
 std::size_t trimmable_suffix(std::string_view value) {
-  if (value.ends_with('"') || value.ends_with('`')) return 1;
-  if (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote)) {
+  if (value.empty()) return 0;
+  const char last = value.back();
+  if (last == '"' || last == '`') return 1;
+  if ((last == kLeftDoubleQuote.back() || last == kRightDoubleQuote.back()) &&
+      (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote))) {
     return kLeftDoubleQuote.size();
   }
   return 0;

@@ -78,8 +78,7 @@ void ParsedValues::grow_slots() {
   entries_.reserve(slots_.size() / 2);
 }
 
-void assign_value(ParsedValues& values, std::string_view key,
-                  std::string_view value) {
+void assign_value(ParsedValues& values, std::string_view key, std::string_view value) {
   std::string& stored = values.value_of(key);
   if (!stored.empty()) stored.push_back(' ');
   stored.append(value);

@@ -8,8 +8,7 @@
 namespace argline {
 namespace {
 
-std::vector<QuotePair> quote_pairs(
-    const std::vector<std::vector<std::string>>& quotes) {
+std::vector<QuotePair> quote_pairs(const std::vector<std::vector<std::string>>& quotes) {
   std::vector<QuotePair> pairs;
   for (const std::vector<std::string>& entry : quotes) {
     if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
@@ -21,8 +20,7 @@ std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
   return {texts.begin(), texts.end()};
 }
 
-std::vector<std::string_view> names_of(
-    const std::vector<OptionConfig>& options) {
+std::vector<std::string_view> names_of(const std::vector<OptionConfig>& options) {
   std::vector<std::string_view> names;
   names.reserve(options.size());
   for (const OptionConfig& option : options) names.push_back(option.name);

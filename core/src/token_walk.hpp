@@ -25,15 +25,21 @@ class StopBytes {
       if (pair.open.empty()) {
         stops_.fill(true);
         scannable_ = false;
+        space_opens_ = true;
         return;
       }
       const auto first = static_cast<unsigned char>(pair.open.front());
       stops_[first] = true;
       scannable_ = scannable_ && scan_set_.add(first);
+      space_opens_ = space_opens_ || first == ' ';
     }
   }
 
   bool operator[](unsigned char byte) const noexcept { return stops_[byte]; }
+
+  // Whether some `open` may match where the text has a space; when none can,
+  // a space only separates and the pairs need not be tested there.
+  bool space_may_open() const noexcept { return space_opens_; }
 
   // The next offset, from `from` on, where the walk has anything to test.
   std::size_t next_candidate(std::string_view text, std::size_t from) const noexcept {
@@ -44,6 +50,7 @@ class StopBytes {
   std::array<bool, 256> stops_{};
   ByteSet scan_set_;
   bool scannable_ = false;
+  bool space_opens_ = false;
 };
 
 // Where a closing delimiter may start, from `from` on.
@@ -56,7 +63,8 @@ inline std::size_t next_close_candidate(std::string_view text, std::size_t from,
 
 inline bool matches_at(std::string_view text, std::size_t offset,
                        std::string_view delimiter) noexcept {
-  return starts_with_bytes(text.substr(offset), delimiter);
+  return delimiter.size() <= text.size() - offset &&
+         same_bytes(text.data() + offset, delimiter.data(), delimiter.size());
 }
 
 // The first pair, in list order, whose `open` the text starts with at
@@ -101,7 +109,9 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
       p += utf8::char_length(byte);
       continue;
     }
-    const QuotePair* pair = opening_pair_at(text, p, pairs);
+    const QuotePair* pair = byte == ' ' && !stops.space_may_open()
+                                ? nullptr
+                                : opening_pair_at(text, p, pairs);
     if (pair == nullptr) {  // a stop byte without an open: the space
       if (byte == ' ') {
         if (p > token_start) emit_up_to(p);
@@ -123,7 +133,7 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
       p += utf8::char_length(byte_at(p));
     }
     if (p >= size) break;  // unterminated: the content runs to the end
-    emit_up_to(p);  // even when empty: an empty quotation is a token
+    emit_up_to(p);         // even when empty: an empty quotation is a token
     token_start = p + close.size();
     step_past_match();
   }

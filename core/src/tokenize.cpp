@@ -4,10 +4,10 @@
 
 namespace argline {
 
-std::vector<Token> tokenize(std::string_view text,
-                            std::span<const QuotePair> pairs) {
+std::vector<Token> tokenize(std::string_view text, std::span<const QuotePair> pairs) {
   std::vector<Token> tokens;
-  detail::for_each_token(text, pairs, [&tokens](Token token) { tokens.push_back(token); });
+  detail::for_each_token(text, pairs,
+                         [&tokens](Token token) { tokens.push_back(token); });
   return tokens;
 }
 

@@ -71,7 +71,6 @@ std::uint64_t seeded_hash(std::string_view bytes) noexcept;
 //   assign_value(map, "tag", "a");  // tag = "a"
 //   assign_value(map, "tag", "");   // tag = "a "
 //   assign_value(map, "tag", "b");  // tag = "a  b"
-void assign_value(ParsedValues& values, std::string_view key,
-                  std::string_view value);
+void assign_value(ParsedValues& values, std::string_view key, std::string_view value);
 
 }  // namespace argline
