@@ -1,5 +1,6 @@
 #include "read_config.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,11 @@ auto read_list(napi_env env, napi_value value, ReadElement&& read_element) -> Re
       "Failed to get Array length");
   if (!length.ok()) return std::move(length.error());
 
+  // The length is the caller's to choose and a sparse array holds no
+  // elements behind it, so it only hints at how much room to take.
+  constexpr uint32_t kMostReserved = 1024;
   std::vector<Element> list;
-  list.reserve(length.value());
+  list.reserve(std::min(length.value(), kMostReserved));
   for (uint32_t index = 0; index < length.value(); ++index) {
     auto element = napi_call<napi_value>(
         [&](napi_value* out) { return napi_get_element(env, value, index, out); },
@@ -82,8 +86,6 @@ Result<std::vector<std::string>> read_text_list(napi_env env, napi_value value) 
   return read_list(env, value, read_text);
 }
 
-// Reads one field of the configuration with `convert`, appending the field's
-// suffix to any failure but a missing field.
 struct ConfigField {
   const char* name;
   std::string_view suffix;
@@ -94,6 +96,8 @@ constexpr ConfigField kPrefixes{"prefixes", " on ParserConfig.prefixes"};
 constexpr ConfigField kSeparators{"separators", " on ParserConfig.separators"};
 constexpr ConfigField kQuotes{"quotes", " on ParserConfig.quotes"};
 
+// Reads one field of the configuration with `convert`, appending the field's
+// suffix to any failure but a missing field.
 template <typename Convert>
 auto read_config_field(napi_env env, napi_value config, const ConfigField& field,
                        Convert&& convert) -> decltype(convert(env, config)) {

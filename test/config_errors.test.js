@@ -67,6 +67,25 @@ test.describe('missing fields', () => {
   }
 });
 
+// A sparse array may declare any length without holding the elements: its
+// holes read as undefined, whatever the length promises.
+test('a sparse array of the greatest length fails at its first hole', () => {
+  const huge = [];
+  huge.length = 2 ** 32 - 1;
+  for (const field of ['prefixes', 'separators']) {
+    assertConversionError(
+      thrown(() => parser('a', cfg({ [field]: huge }))),
+      'Undefined',
+      ` on ParserConfig.${field}`,
+    );
+  }
+  assertOwnError(
+    thrown(() => parser('a', cfg({ quotes: huge }))),
+    'InvalidArg',
+    'Given napi value is not an array on ParserConfig.quotes',
+  );
+});
+
 test.describe('a list that is not an array', () => {
   const cases = [
     ['options', null],
