@@ -17,7 +17,7 @@ std::string_view type_name(napi_valuetype type) {
 
 // The two-call string read: the length first, then the bytes into a buffer
 // with room for the terminator that Node-API always writes.
-napi_status read_string(napi_env env, napi_value value, std::string& text) {
+napi_status read_string_in_two_calls(napi_env env, napi_value value, std::string& text) {
   std::size_t length = 0;
   napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
   if (status != napi_ok) return status;
@@ -34,7 +34,7 @@ napi_status read_string(napi_env env, napi_value value, std::string& text) {
 // less the terminator, so a cut string has fewer than 4 bytes (one character)
 // of room left; with more room left the copy is provably the whole string.
 // Longer strings take the two-call read.
-napi_status read_any_string(napi_env env, napi_value value, std::string& text) {
+napi_status read_string(napi_env env, napi_value value, std::string& text) {
   constexpr std::size_t kBufferSize = 1024;
   constexpr std::size_t kMaxCharacter = 4;
   char buffer[kBufferSize];
@@ -46,7 +46,7 @@ napi_status read_any_string(napi_env env, napi_value value, std::string& text) {
     text.assign(buffer, copied);
     return napi_ok;
   }
-  return read_string(env, value, text);
+  return read_string_in_two_calls(env, value, text);
 }
 
 // JavaScript code run while describing a value threw: the exception is taken
@@ -58,17 +58,13 @@ CallError caught_exception(napi_env env) {
     return CallError(napi_generic_failure,
                      "An exception was thrown but could not be retrieved");
   }
+  // When the string form cannot be had, the message stays empty; if making
+  // it threw, that exception is left pending and reaches the caller.
   std::string message;
   napi_value as_string = nullptr;
   if (napi_coerce_to_string(env, thrown, &as_string) != napi_ok ||
       read_string(env, as_string, message) != napi_ok) {
     message.clear();
-    // A toString that throws must not replace the exception we carry.
-    napi_value ignored = nullptr;
-    bool pending = false;
-    if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
-      napi_get_and_clear_last_exception(env, &ignored);
-    }
   }
   CallError error(napi_generic_failure, std::move(message));
   napi_ref ref = nullptr;
@@ -78,22 +74,27 @@ CallError caught_exception(napi_env env) {
   return error;
 }
 
+// A call made while describing a value failed: JavaScript threw, or the
+// call failed for a reason of its own.
+CallError description_failure(napi_env env, napi_status status) {
+  if (status == napi_pending_exception) return caught_exception(env);
+  return CallError(status, "Failed to describe a value that is not a string");
+}
+
 // Every call made while describing a value goes through here.
 template <typename T, typename Call>
 Result<T> describe_call(napi_env env, Call&& call) {
   T out{};
   const napi_status status = call(&out);
   if (status == napi_ok) return out;
-  if (status == napi_pending_exception) return caught_exception(env);
-  return CallError(status, "Failed to describe a value that is not a string");
+  return description_failure(env, status);
 }
 
 Result<std::string> describe_string_of(napi_env env, napi_value value) {
   std::string text;
   const napi_status status = read_string(env, value, text);
   if (status == napi_ok) return text;
-  if (status == napi_pending_exception) return caught_exception(env);
-  return CallError(status, "Failed to describe a value that is not a string");
+  return description_failure(env, status);
 }
 
 Result<std::string> coerced_text(napi_env env, napi_value value) {
@@ -170,7 +171,7 @@ CallError conversion_error(napi_env env, napi_value value, napi_status read_stat
 
 Result<std::string> read_text(napi_env env, napi_value value) {
   std::string text;
-  const napi_status status = read_any_string(env, value, text);
+  const napi_status status = read_string(env, value, text);
   if (status == napi_ok) return text;
   return conversion_error(env, value, status);
 }

@@ -164,6 +164,14 @@ test.describe('code that runs while the first argument is described', () => {
     }
   });
 
+  test('when the thrown value cannot be made a string, what that threw reaches the caller', () => {
+    const inner = new Error('inner');
+    const outer = { toString() { throw inner; } };
+    assert.strictEqual(thrown(() => parser({ toJSON() { throw outer; } }, cfg())), inner);
+    const e = thrown(() => parser({ toJSON() { throw Symbol('s'); } }, cfg()));
+    assert.ok(e instanceof TypeError, String(e));
+  });
+
   test('a parser call inside toJSON is independent of the failing outer call', () => {
     let inner;
     const value = {
