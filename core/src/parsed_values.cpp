@@ -1,6 +1,7 @@
 #include "argline/parsed_values.hpp"
 
 #include "bytes.hpp"
+#include "seeded_hash.hpp"
 
 namespace argline {
 
@@ -18,9 +19,9 @@ std::string& ParsedValues::value_of_hashed(std::string_view key, std::size_t& re
 }
 
 std::vector<ParsedValues::Entry> ParsedValues::release() && noexcept {
-  slots_.clear();
-  recent_.fill(0);
-  return std::move(entries_);
+  std::vector<Entry> entries = std::move(entries_);
+  clear();
+  return entries;
 }
 
 std::size_t ParsedValues::find_index(std::string_view key,

@@ -1,10 +1,12 @@
 // SipHash-1-3 with a per-process random key.
 
+#include "seeded_hash.hpp"
+
 #include <bit>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <random>
-
-#include "argline/parsed_values.hpp"
 
 namespace argline {
 namespace {
@@ -14,12 +16,21 @@ struct SipKey {
   std::uint64_t k1;
 };
 
-SipKey draw_key() {
-  std::random_device device;
-  auto word = [&device] {
-    return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
-  };
-  return {word(), word()};
+SipKey draw_key() noexcept {
+  try {
+    std::random_device device;
+    auto word = [&device] {
+      return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
+    };
+    return {word(), word()};
+  } catch (...) {
+    // No entropy source: the time and an address still differ between
+    // processes, which is all that keeps collisions from being precomputed.
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto here = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&now));
+    return {now * 0x9E3779B97F4A7C15ULL, here ^ (now >> 7)};
+  }
 }
 
 // Drawn on first use; a function-local static is initialised exactly once

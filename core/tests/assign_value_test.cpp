@@ -96,5 +96,46 @@ TEST(AssignValue, EntriesGrowIndependently) {
   EXPECT_EQ(sorted(values), (ValueMap{{"a", "1 3"}, {"b", "2 "}}));
 }
 
+// The map keeps shortcuts to recently used entries; moving the entries out
+// must not leave shortcuts behind that point at nothing.
+TEST(AssignValue, MovedFromAndReleasedMapsStartOver) {
+  ParsedValues values;
+  assign_value(values, "k", "v");
+  ParsedValues moved = std::move(values);
+  assign_value(values, "k", "w");
+  EXPECT_EQ(sorted(values), (ValueMap{{"k", "w"}}));
+  EXPECT_EQ(sorted(moved), (ValueMap{{"k", "v"}}));
+
+  ParsedValues assigned;
+  assigned = std::move(moved);
+  assign_value(moved, "k", "x");
+  EXPECT_EQ(sorted(moved), (ValueMap{{"k", "x"}}));
+  EXPECT_EQ(sorted(assigned), (ValueMap{{"k", "v"}}));
+
+  const std::vector<ParsedValues::Entry> entries = std::move(assigned).release();
+  EXPECT_EQ(entries.size(), 1u);
+  assign_value(assigned, "k", "y");
+  EXPECT_EQ(sorted(assigned), (ValueMap{{"k", "y"}}));
+}
+
+// Enough distinct keys to outgrow the table several times, looked up again
+// in another order: nothing lost, nothing merged.
+TEST(AssignValue, ManyKeysSurviveGrowth) {
+  ParsedValues values;
+  ValueMap expected;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5000; ++i) {
+      const int n = round == 0 ? i : 4999 - i;
+      const std::string key = "key" + std::to_string(n);
+      assign_value(values, key, std::to_string(round));
+      expected[key] = round == 0 ? "0" : "0 1";
+    }
+  }
+  EXPECT_EQ(values.size(), 5000u);
+  EXPECT_EQ(sorted(values), expected);
+  EXPECT_NE(values.find("key42"), values.end());
+  EXPECT_EQ(values.find("key5000"), values.end());
+}
+
 }  // namespace
 }  // namespace argline

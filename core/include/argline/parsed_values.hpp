@@ -23,6 +23,26 @@ class ParsedValues {
   using Entry = std::pair<std::string, std::string>;
   using const_iterator = std::vector<Entry>::const_iterator;
 
+  ParsedValues() = default;
+  ParsedValues(const ParsedValues&) = default;
+  ParsedValues& operator=(const ParsedValues&) = default;
+  // A moved-from map is empty and usable, shortcuts included.
+  ParsedValues(ParsedValues&& other) noexcept
+      : entries_(std::move(other.entries_)),
+        slots_(std::move(other.slots_)),
+        recent_(other.recent_) {
+    other.clear();
+  }
+  ParsedValues& operator=(ParsedValues&& other) noexcept {
+    if (this != &other) {
+      entries_ = std::move(other.entries_);
+      slots_ = std::move(other.slots_);
+      recent_ = other.recent_;
+      other.clear();
+    }
+    return *this;
+  }
+
   std::size_t size() const noexcept { return entries_.size(); }
   bool empty() const noexcept { return entries_.empty(); }
   const_iterator begin() const noexcept { return entries_.begin(); }
@@ -30,6 +50,13 @@ class ParsedValues {
 
   // The entry of `key`, or end(). Allocates nothing.
   const_iterator find(std::string_view key) const noexcept;
+
+  // Hands over every entry and leaves the map empty.
+  std::vector<Entry> release() && noexcept;
+
+ private:
+  friend void assign_value(ParsedValues& values, std::string_view key,
+                           std::string_view value);
 
   // The value stored under `key`, inserted empty first if there is none.
   std::string& value_of(std::string_view key) {
@@ -40,10 +67,12 @@ class ParsedValues {
     return value_of_hashed(key, recent);
   }
 
-  // Hands over every entry and leaves the map empty.
-  std::vector<Entry> release() && noexcept;
+  void clear() noexcept {
+    entries_.clear();
+    slots_.clear();
+    recent_.fill(0);
+  }
 
- private:
   static constexpr std::size_t kNoEntry = SIZE_MAX;
 
   // Open addressing: a slot holds a key's hash and its entry's index + 1, or
@@ -76,9 +105,6 @@ class ParsedValues {
   // Only a shortcut: a miss falls back to the hashed lookup.
   std::array<std::size_t, 16> recent_{};
 };
-
-// Hashes bytes with SipHash-1-3 under the per-process random key.
-std::uint64_t seeded_hash(std::string_view bytes) noexcept;
 
 // Appends `value` to the entry of `key`, creating the entry with an empty
 // value first if there is none. A non-empty stored value is joined to the new
