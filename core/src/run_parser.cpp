@@ -30,10 +30,13 @@ detail::InlineList<std::string_view> names_of(const std::vector<OptionConfig>& o
 
 }  // namespace
 
-ParsedValues run_parser(std::string text, ParserConfig config) {
+ParsedValues run_parser(std::string text_arg, ParserConfig config_arg) {
+  // Parameters die only at the end of the caller's expression; these locals
+  // die when the parse returns: the working lists first, as they view the
+  // configuration and the text, then the configuration, then the text.
+  const std::string text = std::move(text_arg);
+  const ParserConfig config = std::move(config_arg);
   ParsedValues values;
-  // The working lists view `text` and `config`, which as parameters outlive
-  // them.
   const auto pairs = quote_pairs(config.quotes);
   const auto option_names = names_of(config.options);
   const auto prefixes = views_of(config.prefixes);
