@@ -47,11 +47,10 @@ std::string_view status_name(int status) noexcept {
                                  : kStatusNames[static_cast<std::size_t>(known)];
 }
 
-CallError::CallError(napi_status napi_status_value, std::string text)
-    : status(known_status(static_cast<int>(napi_status_value))),
-      message(std::move(text)) {}
+CallError::CallError(napi_status failed_status, std::string text)
+    : status(known_status(static_cast<int>(failed_status))), message(std::move(text)) {}
 
-CallError&& CallError::with_suffix(std::string_view suffix) && {
+CallError CallError::with_suffix(std::string_view suffix) && {
   message.append(suffix);
   return std::move(*this);
 }

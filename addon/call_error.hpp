@@ -24,11 +24,11 @@ struct CallError {
   // as it is when it is an Error.
   Reference caught_value;
 
-  CallError(napi_status napi_status_value, std::string text);
+  CallError(napi_status failed_status, std::string text);
 
   // Configuration messages grow suffixes as they travel outwards, such as
   // " on ParserConfig.options"; the status never changes.
-  CallError&& with_suffix(std::string_view suffix) &&;
+  CallError with_suffix(std::string_view suffix) &&;
 };
 
 }  // namespace argline::addon

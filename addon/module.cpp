@@ -5,6 +5,7 @@
 
 #include <array>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -40,17 +41,30 @@ Result<napi_value> run_call(napi_env env, napi_callback_info info) {
       env, run_parser(std::move(text.value()), std::move(config.value())));
 }
 
-napi_value parser_entry(napi_env env, napi_callback_info info) {
-  // No C++ exception may cross into Node.js; the only one possible here is
-  // running out of memory.
+// No C++ exception may cross into Node.js, where it would end the process.
+// Running out of memory is the one to expect.
+template <typename Body>
+void without_exceptions(napi_env env, Body&& body) {
   try {
-    auto result = run_call(env, info);
-    if (result.ok()) return result.value();
-    report_call_error(env, std::move(result.error()));
+    body();
   } catch (const std::bad_alloc&) {
     report_call_error(env, CallError(napi_generic_failure, "Out of memory"));
+  } catch (...) {
+    report_call_error(env, CallError(napi_generic_failure, "Internal error"));
   }
-  return nullptr;
+}
+
+napi_value parser_entry(napi_env env, napi_callback_info info) {
+  napi_value object = nullptr;
+  without_exceptions(env, [&] {
+    auto result = run_call(env, info);
+    if (result.ok()) {
+      object = result.value();
+    } else {
+      report_call_error(env, std::move(result.error()));
+    }
+  });
+  return object;
 }
 
 Result<napi_value> create_parser_function(napi_env env) {
@@ -63,9 +77,28 @@ Result<napi_value> create_parser_function(napi_env env) {
       "Failed to register function `parser`");
 }
 
-// Fixed when the shared object is loaded, before any environment registers;
-// only ever read afterwards, so environments on several threads may share it.
-constexpr std::array<ExportEntry, 1> kExports{{{"parser", create_parser_function}}};
+// The module's exports, recorded when the shared object is loaded, before
+// any environment registers; only ever read afterwards, so environments on
+// several threads may share it.
+class ExportRecord {
+ public:
+  void add(const ExportEntry& entry) noexcept {
+    if (count_ < entries_.size()) entries_[count_++] = entry;
+  }
+  std::span<const ExportEntry> entries() const noexcept {
+    return {entries_.data(), count_};
+  }
+
+ private:
+  std::array<ExportEntry, 1> entries_{};
+  std::size_t count_ = 0;
+};
+
+ExportRecord export_record;
+
+// The load-time initialiser.
+[[maybe_unused]] const bool parser_recorded =
+    (export_record.add({"parser", create_parser_function}), true);
 
 void register_export(napi_env env, napi_value exports, const ExportEntry& entry) {
   auto function = entry.create(env);
@@ -87,14 +120,12 @@ void register_export(napi_env env, napi_value exports, const ExportEntry& entry)
 extern "C" {
 
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
-  try {
-    for (const auto& entry : argline::addon::kExports) {
-      argline::addon::register_export(env, exports, entry);
+  using namespace argline::addon;
+  without_exceptions(env, [&] {
+    for (const ExportEntry& entry : export_record.entries()) {
+      register_export(env, exports, entry);
     }
-  } catch (const std::bad_alloc&) {
-    argline::addon::report_call_error(
-        env, argline::addon::CallError(napi_generic_failure, "Out of memory"));
-  }
+  });
   return exports;
 }
 

@@ -53,13 +53,22 @@ class StopBytes {
   bool space_opens_ = false;
 };
 
-// Where a closing delimiter may start, from `from` on.
-inline std::size_t next_close_candidate(std::string_view text, std::size_t from,
-                                        std::string_view close) noexcept {
-  ByteSet first;
-  if (close.empty() || !first.add(static_cast<unsigned char>(close.front()))) return from;
-  return first.find_in(text, from);
-}
+// Where the closing delimiter of the quote being walked may start.
+class CloseCandidates {
+ public:
+  explicit CloseCandidates(std::string_view close) noexcept
+      : scannable_(!close.empty() &&
+                   first_byte_.add(static_cast<unsigned char>(close.front()))) {}
+
+  // The next offset, from `from` on, where the close may match.
+  std::size_t next(std::string_view text, std::size_t from) const noexcept {
+    return scannable_ ? first_byte_.find_in(text, from) : from;
+  }
+
+ private:
+  ByteSet first_byte_;
+  bool scannable_;
+};
 
 inline bool matches_at(std::string_view text, std::size_t offset,
                        std::string_view delimiter) noexcept {
@@ -112,7 +121,7 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
     const QuotePair* pair = byte == ' ' && !stops.space_may_open()
                                 ? nullptr
                                 : opening_pair_at(text, p, pairs);
-    if (pair == nullptr) {  // a stop byte without an open: the space
+    if (pair == nullptr) {  // no open here: only a space does anything
       if (byte == ' ') {
         if (p > token_start) emit_up_to(p);
         token_start = p + 1;
@@ -127,8 +136,9 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
 
     // Inside the quote only its own closing delimiter counts.
     const std::string_view close = pair->close;
+    const CloseCandidates close_candidates(close);
     for (;;) {
-      p = next_close_candidate(text, p, close);
+      p = close_candidates.next(text, p);
       if (p >= size || matches_at(text, p, close)) break;
       p += utf8::char_length(byte_at(p));
     }
