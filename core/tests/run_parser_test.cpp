@@ -1,0 +1,145 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "argline/run_parser.hpp"
+#include "argline/types.hpp"
+#include "value_map.hpp"
+
+namespace argline {
+namespace {
+
+using namespace std::literals;
+using tests::sorted;
+using tests::ValueMap;
+
+ParserConfig usual_config() {
+  return {{{"file"}, {"mode"}}, {"--", "-"}, {"=", ":"}, {{"\"", "\""}}};
+}
+
+// Options, prefixes and separators empty: every token lands in "__text", so
+// the joined value shows the tokens directly.
+ParserConfig quotes_only(std::vector<std::vector<std::string>> quotes) {
+  return {{}, {}, {}, std::move(quotes)};
+}
+
+TEST(RunParser, BlankTextGivesAnEmptyMap) {
+  for (std::string text : {""s, " "s, "     "s}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_TRUE(run_parser(text, usual_config()).empty());
+    EXPECT_TRUE(run_parser(text, quotes_only({})).empty());
+  }
+}
+
+TEST(RunParser, QuotePairsComeFromEntriesOfExactlyTwoTexts) {
+  struct Row {
+    std::vector<std::vector<std::string>> quotes;
+    std::string text;
+    std::string joined;
+  };
+  const std::vector<Row> rows = {
+      {{{"'"}, {"'", "'", "'"}, {"'", "'"}}, "a 'b c'", "a b c"},
+      {{}, "a 'b c'", "a 'b c'"},
+      // Entries of zero, one and three texts are skipped, even when their
+      // texts occur.
+      {{{"<"}, {"(", ")", "!"}, {}, {"'", "'"}},
+       "a <b c> (d e) 'f g'",
+       "a <b c> (d e) f g"},
+      {{{"<"}, {"(", ")", "!"}, {}}, "a 'b c' (d)", "a 'b c' (d)"},
+      // Pairs keep the order of their entries.
+      {{{"<", ">"}, {"<", ")"}}, "<a) b>", "a) b"},
+      {{{"<", ")"}, {"<", ">"}}, "<a) b>", "a b>"},
+      {{{"<", ">"}, {"x"}, {"<", ")"}}, "<a) b>", "a) b"},
+      // Empty texts are delimiters too.
+      {{{"", ""}}, "ab", "a b"},
+      {{{"'", "'"}, {"'", "'"}}, "'a b'", "a b"},
+      // The joining rule, seen through the collector.
+      {{{"'", "'"}}, "a '' b", "a  b"},
+      {{{"'", "'"}}, "'' b", "b"},
+      {{{"'", "'"}}, "''", ""},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE("row " + std::to_string(i) + ": " + row.text);
+    EXPECT_EQ(sorted(run_parser(row.text, quotes_only(row.quotes))),
+              (ValueMap{{"__text", row.joined}}));
+  }
+}
+
+TEST(RunParser, WholeLines) {
+  struct Row {
+    ParserConfig config;
+    std::string text;
+    ValueMap expected;
+  };
+  ParserConfig unquoted = usual_config();
+  unquoted.quotes.clear();
+  const std::vector<Row> rows = {
+      {usual_config(),
+       "--level=3 \"my file\" extra -v",
+       {{"level", "3"}, {"file", "my file"}, {"mode", "extra"}, {"", "true"}}},
+      // A quoted value is a token of its own, so it fills a positional slot
+      // and the option before it gets an empty value.
+      {usual_config(),
+       "--name=\"a b\" c d",
+       {{"name", ""}, {"file", "a b"}, {"mode", "c"}, {"__text", "d"}}},
+      // Without the pair the same quotes are trimmed from the option value
+      // but kept in positional ones.
+      {unquoted,
+       "--name=\"a b\" c d",
+       {{"name", "a"}, {"file", "b\""}, {"mode", "c"}, {"__text", "d"}}},
+      {usual_config(), "\"\"", {{"file", ""}}},
+      {usual_config(),
+       "  x\ty  --t=1   --t=2 ",
+       {{"file", "x\ty"}, {"t", "1 2"}}},
+      // Keys differ by bytes: case and normalisation are not folded.
+      {usual_config(),
+       "--A=1 --a=2 --\u00e9=3 --e\u0301=4",
+       {{"A", "1"}, {"a", "2"}, {"\u00e9", "3"}, {"e\u0301", "4"}}},
+      {{{{"__text"}}, {"--"}, {"="}, {}},
+       "x y --__text=z",
+       {{"__text", "x y z"}}},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE("row " + std::to_string(i) + ": " + row.text);
+    EXPECT_EQ(sorted(run_parser(row.text, row.config)), row.expected);
+  }
+}
+
+// Text is bytes with a length: a NUL is an ordinary byte in the text and in
+// every text of the configuration.
+TEST(RunParser, NulBytesSurviveWhole) {
+  struct Row {
+    ParserConfig config;
+    std::string text;
+    ValueMap expected;
+  };
+  const std::vector<Row> rows = {
+      {{{{"f\0g"s}}, {"--"}, {"="}, {}},
+       "--k\0ey=v\0al x\0y"s,
+       {{"k\0ey"s, "v\0al"s}, {"f\0g"s, "x\0y"s}}},
+      // Keys that differ only after a NUL stay apart.
+      {{{}, {"--"}, {"="}, {}},
+       "--a\0b=1 --a\0c=2 --a=3"s,
+       {{"a\0b"s, "1"}, {"a\0c"s, "2"}, {"a", "3"}}},
+      {{{}, {"--"}, {"\0"s}, {}}, "--a\0b"s, {{"a", "b"}}},
+      {{{}, {"\0"s}, {"="}, {}},
+       "\0\0ab x"s,
+       {{"ab", "true"}, {"__text", "x"}}},
+      {{{}, {}, {}, {{"\0"s, "\0"s}}},
+       "x\0a b\0y"s,
+       {{"__text", "x a b y"}}},
+      {{{{"file"}}, {}, {}, {}}, "\0"s, {{"file", "\0"s}}},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(sorted(run_parser(row.text, row.config)), row.expected);
+  }
+}
+
+}  // namespace
+}  // namespace argline

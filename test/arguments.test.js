@@ -1,0 +1,228 @@
+'use strict';
+
+// The function itself and its arguments: what a first argument that is not
+// a string produces, how the value is described, code that runs while it is
+// described, ignored arguments, and keys the result cannot hold.
+
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const { parser } = require('..');
+
+function cfg(overrides = {}) {
+  return {
+    options: [{ name: 'file' }],
+    prefixes: ['--', '-'],
+    separators: ['='],
+    quotes: [],
+    ...overrides,
+  };
+}
+
+function thrown(fn) {
+  try {
+    fn();
+  } catch (e) {
+    return e;
+  }
+  assert.fail('expected the call to throw');
+}
+
+const esc = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+function assertOwnError(e, code, message) {
+  assert.ok(e instanceof Error, `not an Error: ${String(e)}`);
+  assert.strictEqual(Object.getPrototypeOf(e), Error.prototype);
+  assert.strictEqual(e.code, code);
+  assert.strictEqual(e.message, message);
+}
+
+// The first argument's error carries the description between backticks and
+// no configuration suffix.
+function assertTextError(e, description) {
+  assert.ok(e instanceof Error, `not an Error: ${String(e)}`);
+  assert.strictEqual(Object.getPrototypeOf(e), Error.prototype);
+  assert.strictEqual(e.code, 'StringExpected');
+  assert.match(e.message, new RegExp('`' + esc(description) + '`'));
+  assert.doesNotMatch(e.message, /ParserConfig|OptionConfig/);
+}
+
+test('the export is a function named parser', () => {
+  assert.strictEqual(typeof parser, 'function');
+  assert.strictEqual(parser.name, 'parser');
+  const raw = require(path.join(__dirname, '..', 'build', 'Release', 'argline.node'));
+  assert.deepStrictEqual(Object.getOwnPropertyNames(raw), ['parser']);
+  assert.strictEqual(raw.parser, parser);
+});
+
+test('no arguments: StringExpected naming Undefined', () => {
+  assertTextError(thrown(() => parser()), 'Undefined');
+});
+
+test.describe('a first argument that is not a string is described by its type', () => {
+  function named() {}
+  class Klass {}
+  const cases = [
+    [undefined, 'Undefined'],
+    [null, 'Null'],
+    [42, 'Number 42 '],
+    [-0, 'Number 0 '],
+    [0.5, 'Number 0.5 '],
+    [Infinity, 'Number Infinity '],
+    [true, 'Boolean true '],
+    [false, 'Boolean false '],
+    [Symbol('s'), 'Symbol'],
+    [10n, 'Unknown'],
+    [{ a: 1, b: 'x' }, 'Object {"a":1,"b":"x"}'],
+    [{ nested: { list: [1, null] } }, 'Object {"nested":{"list":[1,null]}}'],
+    [[1, 'a'], 'Object [1,"a"]'],
+    [[], 'Object []'],
+    [Object.create(null), 'Object {}'],
+    [new String('--a=1'), 'Object "--a=1"'],
+    [new Date(0), 'Object "1970-01-01T00:00:00.000Z"'],
+    [{ toJSON: () => 'j' }, 'Object "j"'],
+    [{ s: 'é`"\u0000' }, 'Object {"s":"é`\\"\\u0000"}'],
+    [named, 'function named(..) '],
+    [Klass, 'function Klass(..) '],
+    [() => {}, 'function anonymous(..) '],
+    [function () {}, 'function anonymous(..) '],
+    [Math.max, 'function max(..) '],
+  ];
+  for (const [value, description] of cases) {
+    test(JSON.stringify(description), () => {
+      assertTextError(thrown(() => parser(value, cfg())), description);
+    });
+  }
+
+  test('a function name holding a NUL is thrown whole', () => {
+    const fn = () => {};
+    Object.defineProperty(fn, 'name', { value: 'a\u0000b' });
+    assertTextError(thrown(() => parser(fn, cfg())), 'function a\u0000b(..) ');
+  });
+
+  test('the description uses the global JSON.stringify of the moment', (t) => {
+    const original = JSON.stringify;
+    t.after(() => { JSON.stringify = original; });
+    JSON.stringify = function (value) { return `replaced:${Object.keys(value)}`; };
+    const e = thrown(() => parser({ k: 1 }, cfg()));
+    JSON.stringify = original;
+    assertTextError(e, 'Object replaced:k');
+  });
+});
+
+test.describe('code that runs while the first argument is described', () => {
+  test('an Error thrown by toJSON reaches the caller as that very object', () => {
+    const error = new TypeError('from toJSON');
+    error.code = 'E_JSON';
+    const e = thrown(() => parser({ toJSON() { throw error; } }, cfg()));
+    assert.strictEqual(e, error);
+    assert.strictEqual(e.code, 'E_JSON');
+  });
+
+  test('an Error from a getter met by JSON.stringify, a replaced stringify or a name getter', (t) => {
+    const error = new Error('inside');
+    assert.strictEqual(thrown(() => parser({ get x() { throw error; } }, cfg())), error);
+
+    const fn = () => {};
+    Object.defineProperty(fn, 'name', { get() { throw error; } });
+    assert.strictEqual(thrown(() => parser(fn, cfg())), error);
+
+    const original = JSON.stringify;
+    t.after(() => { JSON.stringify = original; });
+    JSON.stringify = () => { throw error; };
+    const e = thrown(() => parser({}, cfg()));
+    JSON.stringify = original;
+    assert.strictEqual(e, error);
+  });
+
+  test('a circular object: the host TypeError of JSON.stringify reaches the caller', () => {
+    const circular = {};
+    circular.self = circular;
+    const e = thrown(() => parser(circular, cfg()));
+    assert.ok(e instanceof TypeError, String(e));
+    assert.strictEqual(Object.hasOwn(e, 'code'), false);
+    assert.match(e.message, /circular/i);
+  });
+
+  test.describe('a thrown value that is not an Error becomes GenericFailure with its string form', () => {
+    const cases = [
+      [7, '7'],
+      ['boom', 'boom'],
+      [null, 'null'],
+      [undefined, 'undefined'],
+      [false, 'false'],
+      [{ toString: () => 'custom text' }, 'custom text'],
+      [Object.create(Error.prototype, { message: { value: 'fake' } }), 'Error: fake'],
+      ['', ''],
+      ['a\u0000b', 'a\u0000b'],
+    ];
+    for (const [value, message] of cases) {
+      test(JSON.stringify(message), () => {
+        const e = thrown(() => parser({ toJSON() { throw value; } }, cfg()));
+        assertOwnError(e, 'GenericFailure', message);
+      });
+    }
+  });
+
+  test('a parser call inside toJSON is independent of the failing outer call', () => {
+    let inner;
+    const value = {
+      toJSON() {
+        inner = parser('x --k=v', cfg());
+        return 'described';
+      },
+    };
+    assertTextError(thrown(() => parser(value, cfg())), 'Object "described"');
+    assert.deepStrictEqual({ ...inner }, { file: 'x', k: 'v' });
+  });
+
+  test('a failing parser call inside toJSON, caught there, does not leak', () => {
+    let innerError;
+    const value = {
+      toJSON() {
+        try {
+          parser(1, cfg());
+        } catch (e) {
+          innerError = e;
+        }
+        return 'after';
+      },
+    };
+    assertTextError(thrown(() => parser(value, cfg())), 'Object "after"');
+    assertTextError(innerError, 'Number 1 ');
+  });
+});
+
+test('a third argument is ignored, never even read', () => {
+  const untouchable = new Proxy({}, {
+    get() { throw new Error('the third argument was read'); },
+    has() { throw new Error('the third argument was read'); },
+  });
+  assert.deepStrictEqual(
+    { ...parser('x --a=1', cfg(), untouchable, 4) },
+    { ...parser('x --a=1', cfg()) },
+  );
+  assert.deepStrictEqual({ ...parser('x --a=1', cfg(), untouchable) }, { file: 'x', a: '1' });
+});
+
+test.describe('a key with a NUL byte', () => {
+  const cases = [
+    // The offset counts bytes of the key, not UTF-16 units.
+    ['--abc\u0000d=1', cfg(), 3],
+    ['--\u0000', cfg(), 0],
+    ['--a\u0000b\u0000c', cfg(), 1],
+    ['--€\u0000=x', cfg(), 3],
+    ['--é\u0000', cfg(), 2],
+    ['v', cfg({ options: [{ name: 'xyz\u0000' }] }), 3],
+    ['--a=1 --b=2 --ok\u0000=3 --c=4', cfg(), 2],
+  ];
+  for (const [text, config, position] of cases) {
+    test(JSON.stringify(text), () => {
+      assertOwnError(
+        thrown(() => parser(text, config)),
+        'GenericFailure',
+        `nul byte found in provided data at position: ${position}`,
+      );
+    });
+  }
+});
