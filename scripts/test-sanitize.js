@@ -41,16 +41,14 @@ function sanitizerRuntime() {
   return file;
 }
 
-// The files `node --test test/` would run: every JavaScript file below test/.
+// The whole suite: every *.test.js below test/ (the files beside them, such
+// as test/support/, are helpers).
 function testFiles(dir) {
   return fs
-    .readdirSync(dir, { withFileTypes: true })
-    .flatMap((entry) => {
-      const file = path.join(dir, entry.name);
-      if (entry.isDirectory()) return entry.name === 'node_modules' ? [] : testFiles(file);
-      return /\.[cm]?js$/.test(entry.name) ? [file] : [];
-    })
-    .sort();
+    .readdirSync(dir, { recursive: true })
+    .filter((file) => file.endsWith('.test.js'))
+    .sort()
+    .map((file) => path.join(dir, file));
 }
 
 function sanitizerEnv(runtime) {
@@ -101,7 +99,9 @@ async function runAll(files, env) {
         const result = await runFile(files[next++], env);
         const name = path.relative(root, result.file);
         const passed = result.code === 0;
-        console.log(`\n# ${passed ? 'passed' : 'FAILED'}: ${name}`);
+        const counts = /^# tests (\d+)$/m.exec(result.output);
+        const tests = counts ? ` (${counts[1]} tests)` : '';
+        console.log(`\n# ${passed ? 'passed' : 'FAILED'}: ${name}${tests}`);
         if (!passed) {
           console.log(result.output);
           console.log(`# ${name} ended with ${result.signal ?? `exit code ${result.code}`}`);
