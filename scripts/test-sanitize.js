@@ -41,12 +41,15 @@ function sanitizerRuntime() {
   return file;
 }
 
-// The whole suite: every *.test.js below test/ (the files beside them, such
-// as test/support/, are helpers).
+// The suite: every *.test.js below test/ (the files beside them, such as
+// test/support/, are helpers), except test/consumers/. Those check how the
+// packed package is installed and used, and do that work in processes of
+// their own, which run without the sanitizer runtime: here they would only
+// repeat what `npm test` already did.
 function testFiles(dir) {
   return fs
     .readdirSync(dir, { recursive: true })
-    .filter((file) => file.endsWith('.test.js'))
+    .filter((file) => file.endsWith('.test.js') && !file.startsWith(`consumers${path.sep}`))
     .sort()
     .map((file) => path.join(dir, file));
 }
