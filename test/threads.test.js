@@ -79,6 +79,45 @@ if (!isMainThread) {
     assert.deepEqual(result, { depth: '0', [`slot${depth}`]: 'outer' });
   });
 
+  // Recursion without end: at some depth the host runs out of stack and
+  // throws its RangeError, which must travel out through every level.
+  const unbounded = {
+    'an options getter': function recurse(counter) {
+      const config = {
+        get options() {
+          counter.depth++;
+          recurse(counter);
+          return [];
+        },
+        prefixes: [],
+        separators: [],
+        quotes: [],
+      };
+      return parser('x', config);
+    },
+    'a toJSON of the text': function recurse(counter) {
+      const text = {
+        toJSON() {
+          counter.depth++;
+          return recurse(counter);
+        },
+      };
+      return parser(text, { options: [], prefixes: [], separators: [], quotes: [] });
+    },
+  };
+
+  for (const [name, recurse] of Object.entries(unbounded)) {
+    test(`calls nested through ${name} until the stack runs out`, () => {
+      const counter = { depth: 0 };
+      assert.throws(() => recurse(counter), RangeError);
+      assert.ok(counter.depth > 10, `ran out after ${counter.depth} levels`);
+      // The module stays usable afterwards.
+      assert.deepEqual(parser('a', { options: [], prefixes: [], separators: [], quotes: [] }), {
+        __text: 'a',
+      });
+    });
+  }
+
   test('a toJSON that calls parser runs inside the description of a bad value', () => {
     const text = {
       toJSON() {
