@@ -21,9 +21,8 @@ std::optional<CallError> check_key(const std::string& key) {
   const void* nul = std::memchr(key.data(), '\0', key.size());
   if (nul == nullptr) return std::nullopt;
   const auto position = static_cast<const char*>(nul) - key.data();
-  return CallError(napi_generic_failure,
-                   "nul byte found in provided data at position: " +
-                       std::to_string(position));
+  return CallError(napi_generic_failure, "nul byte found in provided data at position: " +
+                                             std::to_string(position));
 }
 
 }  // namespace
@@ -33,19 +32,18 @@ Result<napi_value> build_result_object(napi_env env, ParsedValues values) {
       [&](napi_value* out) { return napi_create_object(env, out); }, "");
   if (!object.ok()) return std::move(object.error());
 
-  while (!values.empty()) {
-    // Each entry is released as soon as its property is set.
-    auto entry = values.extract(values.begin());
-    auto value = make_string(env, entry.mapped());
-    std::string().swap(entry.mapped());
+  // Each entry is released as soon as its property is set.
+  for (ParsedValues::Entry& entry : std::move(values).release()) {
+    auto value = make_string(env, entry.second);
+    std::string().swap(entry.second);
     if (!value.ok()) return std::move(value.error());
-    if (auto error = check_key(entry.key())) return std::move(*error);
-    const napi_status status = napi_set_named_property(
-        env, object.value(), entry.key().c_str(), value.value());
+    if (auto error = check_key(entry.first)) return std::move(*error);
+    const napi_status status =
+        napi_set_named_property(env, object.value(), entry.first.c_str(), value.value());
     if (status != napi_ok) {
-      return CallError(status,
-                       "Failed to set property with field `" + entry.key() + "`");
+      return CallError(status, "Failed to set property with field `" + entry.first + "`");
     }
+    std::string().swap(entry.first);
   }
   return object;
 }

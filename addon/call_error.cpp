@@ -35,9 +35,8 @@ constexpr std::array<std::string_view, 23> kStatusNames = {
 };
 
 int known_status(int status) noexcept {
-  return status >= 0 && status < static_cast<int>(kStatusNames.size())
-             ? status
-             : kUnknownStatus;
+  return status >= 0 && status < static_cast<int>(kStatusNames.size()) ? status
+                                                                       : kUnknownStatus;
 }
 
 }  // namespace

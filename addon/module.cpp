@@ -77,8 +77,7 @@ void register_export(napi_env env, napi_value exports, const ExportEntry& entry)
   const napi_status status =
       napi_set_named_property(env, exports, name.c_str(), function.value());
   if (status != napi_ok) {
-    report_call_error(env,
-                      CallError(status, "Failed to register export `" + name + "`"));
+    report_call_error(env, CallError(status, "Failed to register export `" + name + "`"));
   }
 }
 
@@ -87,8 +86,7 @@ void register_export(napi_env env, napi_value exports, const ExportEntry& entry)
 
 extern "C" {
 
-NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env,
-                                                      napi_value exports) {
+NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   try {
     for (const auto& entry : argline::addon::kExports) {
       argline::addon::register_export(env, exports, entry);

@@ -18,7 +18,7 @@ std::string backquoted(std::string_view head, std::string_view name) {
 
 // The value of `object[name]`, or nullopt when it is undefined (absent).
 Result<std::optional<napi_value>> read_field(napi_env env, napi_value object,
-                                            const char* name) {
+                                             const char* name) {
   auto value = napi_call<napi_value>(
       [&](napi_value* out) { return napi_get_named_property(env, object, name, out); },
       [&] { return backquoted("Failed to get property with field", name); });
@@ -36,15 +36,13 @@ CallError missing_field(const char* name) {
 
 // Reads an array element by element with `read_element`, in index order.
 template <typename ReadElement>
-auto read_list(napi_env env, napi_value value, ReadElement&& read_element)
-    -> Result<std::vector<std::remove_reference_t<
-        decltype(read_element(env, value).value())>>> {
-  using Element =
-      std::remove_reference_t<decltype(read_element(env, value).value())>;
+auto read_list(napi_env env, napi_value value, ReadElement&& read_element) -> Result<
+    std::vector<std::remove_reference_t<decltype(read_element(env, value).value())>>> {
+  using Element = std::remove_reference_t<decltype(read_element(env, value).value())>;
 
-  auto is_array = napi_call<bool>(
-      [&](bool* out) { return napi_is_array(env, value, out); },
-      "Failed to check given napi value is array");
+  auto is_array =
+      napi_call<bool>([&](bool* out) { return napi_is_array(env, value, out); },
+                      "Failed to check given napi value is array");
   if (!is_array.ok()) return std::move(is_array.error());
   if (!is_array.value()) {
     return CallError(napi_invalid_arg, "Given napi value is not an array");
@@ -86,15 +84,24 @@ Result<std::vector<std::string>> read_text_list(napi_env env, napi_value value) 
 
 // Reads one field of the configuration with `convert`, appending the field's
 // suffix to any failure but a missing field.
+struct ConfigField {
+  const char* name;
+  std::string_view suffix;
+};
+
+constexpr ConfigField kOptions{"options", " on ParserConfig.options"};
+constexpr ConfigField kPrefixes{"prefixes", " on ParserConfig.prefixes"};
+constexpr ConfigField kSeparators{"separators", " on ParserConfig.separators"};
+constexpr ConfigField kQuotes{"quotes", " on ParserConfig.quotes"};
+
 template <typename Convert>
-auto read_config_field(napi_env env, napi_value config, const char* name,
+auto read_config_field(napi_env env, napi_value config, const ConfigField& field,
                        Convert&& convert) -> decltype(convert(env, config)) {
-  const std::string suffix = std::string(" on ParserConfig.") + name;
-  auto field = read_field(env, config, name);
-  if (!field.ok()) return std::move(field.error()).with_suffix(suffix);
-  if (!field.value()) return missing_field(name);
-  auto list = convert(env, *field.value());
-  if (!list.ok()) return std::move(list.error()).with_suffix(suffix);
+  auto value = read_field(env, config, field.name);
+  if (!value.ok()) return std::move(value.error()).with_suffix(field.suffix);
+  if (!value.value()) return missing_field(field.name);
+  auto list = convert(env, *value.value());
+  if (!list.ok()) return std::move(list.error()).with_suffix(field.suffix);
   return list;
 }
 
@@ -103,21 +110,21 @@ auto read_config_field(napi_env env, napi_value config, const char* name,
 Result<ParserConfig> read_parser_config(napi_env env, napi_value config) {
   ParserConfig result;
 
-  auto options = read_config_field(env, config, "options", [](napi_env e, napi_value v) {
+  auto options = read_config_field(env, config, kOptions, [](napi_env e, napi_value v) {
     return read_list(e, v, read_option_config);
   });
   if (!options.ok()) return std::move(options.error());
   result.options = std::move(options.value());
 
-  auto prefixes = read_config_field(env, config, "prefixes", read_text_list);
+  auto prefixes = read_config_field(env, config, kPrefixes, read_text_list);
   if (!prefixes.ok()) return std::move(prefixes.error());
   result.prefixes = std::move(prefixes.value());
 
-  auto separators = read_config_field(env, config, "separators", read_text_list);
+  auto separators = read_config_field(env, config, kSeparators, read_text_list);
   if (!separators.ok()) return std::move(separators.error());
   result.separators = std::move(separators.value());
 
-  auto quotes = read_config_field(env, config, "quotes", [](napi_env e, napi_value v) {
+  auto quotes = read_config_field(env, config, kQuotes, [](napi_env e, napi_value v) {
     return read_list(e, v, read_text_list);
   });
   if (!quotes.ok()) return std::move(quotes.error());

@@ -6,8 +6,8 @@ namespace argline::addon {
 namespace {
 
 constexpr std::string_view kTypeNames[] = {
-    "Undefined", "Null",     "Boolean",  "Number",  "String",
-    "Symbol",    "Object",   "Function", "External",
+    "Undefined", "Null",   "Boolean",  "Number",   "String",
+    "Symbol",    "Object", "Function", "External",
 };
 
 std::string_view type_name(napi_valuetype type) {
@@ -29,13 +29,32 @@ napi_status read_string(napi_env env, napi_value value, std::string& text) {
   return napi_ok;
 }
 
+// Most strings of a call are short: they are read in one call into a stack
+// buffer. Node-API copies whole characters only, at most the buffer size
+// less the terminator, so a cut string has fewer than 4 bytes (one character)
+// of room left; with more room left the copy is provably the whole string.
+// Longer strings take the two-call read.
+napi_status read_any_string(napi_env env, napi_value value, std::string& text) {
+  constexpr std::size_t kBufferSize = 1024;
+  constexpr std::size_t kMaxCharacter = 4;
+  char buffer[kBufferSize];
+  std::size_t copied = 0;
+  const napi_status status =
+      napi_get_value_string_utf8(env, value, buffer, kBufferSize, &copied);
+  if (status != napi_ok) return status;
+  if (copied + kMaxCharacter < kBufferSize) {
+    text.assign(buffer, copied);
+    return napi_ok;
+  }
+  return read_string(env, value, text);
+}
+
 // JavaScript code run while describing a value threw: the exception is taken
 // off the environment and carried by the error, with its string form as the
 // message.
 CallError caught_exception(napi_env env) {
   napi_value thrown = nullptr;
-  if (napi_get_and_clear_last_exception(env, &thrown) != napi_ok ||
-      thrown == nullptr) {
+  if (napi_get_and_clear_last_exception(env, &thrown) != napi_ok || thrown == nullptr) {
     return CallError(napi_generic_failure,
                      "An exception was thrown but could not be retrieved");
   }
@@ -143,15 +162,15 @@ CallError conversion_error(napi_env env, napi_value value, napi_status read_stat
   if (!type.ok()) return std::move(type.error());
   auto description = describe(env, value, type.value());
   if (!description.ok()) return std::move(description.error());
-  return CallError(read_status, "Failed to convert value `" + description.value() +
-                                    "` into a string");
+  return CallError(read_status,
+                   "Failed to convert value `" + description.value() + "` into a string");
 }
 
 }  // namespace
 
 Result<std::string> read_text(napi_env env, napi_value value) {
   std::string text;
-  const napi_status status = read_string(env, value, text);
+  const napi_status status = read_any_string(env, value, text);
   if (status == napi_ok) return text;
   return conversion_error(env, value, status);
 }

@@ -7,6 +7,7 @@
 // - no key or value holds a byte that the input did not.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "argline.hpp"
@@ -219,6 +221,24 @@ void check_provenance(const FuzzInput& input, const ParsedValues& values) {
   }
 }
 
+// The entries in key order; keys must be unique, and each must be found
+// again by a lookup.
+std::vector<std::pair<std::string, std::string>> checked_entries(
+    const ParsedValues& values) {
+  std::vector<std::pair<std::string, std::string>> entries(values.begin(),
+                                                           values.end());
+  std::sort(entries.begin(), entries.end());
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    FUZZ_CHECK(entries[i - 1].first != entries[i].first);
+  }
+  for (const auto& [key, value] : entries) {
+    const auto found = values.find(key);
+    FUZZ_CHECK(found != values.end());
+    FUZZ_CHECK(found->first == key && found->second == value);
+  }
+  return entries;
+}
+
 void check_parse(const FuzzInput& input) {
   const bool valid_utf8 = all_valid_utf8(input);
   const std::vector<QuotePair> pairs = pairs_of(input.config);
@@ -265,7 +285,7 @@ void check_parse(const FuzzInput& input) {
   }
 
   const ParsedValues values = run_parser(input.text, input.config);
-  FUZZ_CHECK(values == expected);
+  FUZZ_CHECK(checked_entries(values) == checked_entries(expected));
   check_provenance(input, values);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "bytes.hpp"
+#include "token_interpreter.hpp"
 #include "utf8.hpp"
 
 namespace argline {
@@ -18,7 +20,7 @@ constexpr std::string_view kRightDoubleQuote = "\u201D";
 
 bool is_option(Token token, std::span<const std::string_view> prefixes) {
   for (std::string_view prefix : prefixes) {
-    if (token.starts_with(prefix)) return true;
+    if (detail::starts_with_bytes(token, prefix)) return true;
   }
   return false;
 }
@@ -30,8 +32,8 @@ struct SeparatorHit {
 
 // The first separator in list order that occurs anywhere in the token, at
 // its first occurrence.
-std::optional<SeparatorHit> find_separator(
-    Token token, std::span<const std::string_view> separators) {
+std::optional<SeparatorHit> find_separator(Token token,
+                                           std::span<const std::string_view> separators) {
   for (std::string_view separator : separators) {
     std::size_t offset = token.find(separator);
     if (offset != Token::npos) return SeparatorHit{offset, separator.size()};
@@ -39,11 +41,14 @@ std::optional<SeparatorHit> find_separator(
   return std::nullopt;
 }
 
-// Length of the trimmable character that `value` starts with, or 0.
+// Length of the trimmable character that `value` starts with, or 0. Most
+// values start with none, which the first byte alone tells.
 std::size_t trimmable_prefix(std::string_view value) {
-  if (value.starts_with('"') || value.starts_with('`')) return 1;
-  if (value.starts_with(kLeftDoubleQuote) ||
-      value.starts_with(kRightDoubleQuote)) {
+  if (value.empty()) return 0;
+  const char first = value.front();
+  if (first == '"' || first == '`') return 1;
+  if (first == kLeftDoubleQuote.front() &&
+      (value.starts_with(kLeftDoubleQuote) || value.starts_with(kRightDoubleQuote))) {
     return kLeftDoubleQuote.size();
   }
   return 0;
@@ -51,8 +56,11 @@ std::size_t trimmable_prefix(std::string_view value) {
 
 // Length of the trimmable character that `value` ends with, or 0.
 std::size_t trimmable_suffix(std::string_view value) {
-  if (value.ends_with('"') || value.ends_with('`')) return 1;
-  if (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote)) {
+  if (value.empty()) return 0;
+  const char last = value.back();
+  if (last == '"' || last == '`') return 1;
+  if ((last == kLeftDoubleQuote.back() || last == kRightDoubleQuote.back()) &&
+      (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote))) {
     return kLeftDoubleQuote.size();
   }
   return 0;
@@ -86,22 +94,28 @@ Option split_option(Token token, std::span<const std::string_view> separators) {
 
 }  // namespace
 
+namespace detail {
+
+void TokenInterpreter::operator()(Token token) {
+  if (is_option(token, prefixes_)) {
+    const Option option = split_option(token, separators_);
+    assign_value(values_, option.name, option.value);
+  } else if (next_slot_ < option_names_.size()) {
+    assign_value(values_, option_names_[next_slot_++], token);
+  } else {
+    assign_value(values_, kCollectorKey, token);
+  }
+}
+
+}  // namespace detail
+
 void interpret_tokens(std::span<const Token> tokens,
                       std::span<const std::string_view> option_names,
                       std::span<const std::string_view> prefixes,
                       std::span<const std::string_view> separators,
                       ParsedValues& values) {
-  std::size_t next_slot = 0;
-  for (Token token : tokens) {
-    if (is_option(token, prefixes)) {
-      const Option option = split_option(token, separators);
-      assign_value(values, option.name, option.value);
-    } else if (next_slot < option_names.size()) {
-      assign_value(values, option_names[next_slot++], token);
-    } else {
-      assign_value(values, kCollectorKey, token);
-    }
-  }
+  detail::TokenInterpreter interpret(option_names, prefixes, separators, values);
+  for (Token token : tokens) interpret(token);
 }
 
 }  // namespace argline

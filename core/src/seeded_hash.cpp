@@ -67,7 +67,7 @@ std::uint64_t load_le64(const char* bytes) noexcept {
 
 }  // namespace
 
-std::size_t SeededHash::operator()(std::string_view bytes) const noexcept {
+std::uint64_t seeded_hash(std::string_view bytes) noexcept {
   const SipKey& key = process_key();
   SipState s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
              key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
@@ -87,7 +87,7 @@ std::size_t SeededHash::operator()(std::string_view bytes) const noexcept {
   s.round();
   s.round();
   s.round();
-  return static_cast<std::size_t>(s.v0 ^ s.v1 ^ s.v2 ^ s.v3);
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
 }  // namespace argline

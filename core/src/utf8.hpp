@@ -21,8 +21,7 @@ constexpr bool is_continuation(unsigned char byte) noexcept {
 
 // The first offset at or after `offset` that does not hold a continuation
 // byte, or text.size() when there is none.
-constexpr std::size_t next_boundary(std::string_view text,
-                                    std::size_t offset) noexcept {
+constexpr std::size_t next_boundary(std::string_view text, std::size_t offset) noexcept {
   while (offset < text.size() &&
          is_continuation(static_cast<unsigned char>(text[offset]))) {
     ++offset;

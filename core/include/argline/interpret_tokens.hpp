@@ -28,7 +28,6 @@ namespace argline {
 void interpret_tokens(std::span<const Token> tokens,
                       std::span<const std::string_view> option_names,
                       std::span<const std::string_view> prefixes,
-                      std::span<const std::string_view> separators,
-                      ParsedValues& values);
+                      std::span<const std::string_view> separators, ParsedValues& values);
 
 }  // namespace argline

@@ -18,7 +18,6 @@ namespace argline {
 //
 // Example, with the pair (', '):
 //   tokenize("a 'b c'  d", pairs)  // {"a", "b c", "d"}
-std::vector<Token> tokenize(std::string_view text,
-                            std::span<const QuotePair> pairs);
+std::vector<Token> tokenize(std::string_view text, std::span<const QuotePair> pairs);
 
 }  // namespace argline

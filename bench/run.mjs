@@ -1,0 +1,108 @@
+// Times argline against its JavaScript peers on every workload. Contenders
+// run interleaved, round after round, so that drift on a shared machine
+// hits all of them alike; the table gives medians over the rounds.
+import { execFileSync } from 'node:child_process';
+import { performance } from 'node:perf_hooks';
+import { contenders } from './contenders.mjs';
+import { workloads } from './workloads.mjs';
+import { measurePeakMemory } from './memory.mjs';
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 15);
+const BATCH_MS = Number(process.env.BENCH_BATCH_MS ?? 25);
+// A peer that takes seconds per call (quadratic on long lines) gets fewer
+// rounds, so that one workload cannot hold the run for minutes.
+const CONTENDER_BUDGET_MS = Number(process.env.BENCH_BUDGET_MS ?? 4000);
+const MIN_ROUNDS = 3;
+// Workloads marked `isolated` run each contender in a child process, given
+// up after this long.
+const ISOLATED_TIMEOUT_MS = Number(process.env.BENCH_ISOLATED_TIMEOUT_MS ?? 60000);
+const ISOLATED_ROUNDS = 5;
+
+let sink = 0;
+
+function timeBatch(contender, workload, calls) {
+  const start = performance.now();
+  for (let i = 0; i < calls; i++) {
+    sink ^= Object.keys(contender.parse(workload.text, workload.config)).length;
+  }
+  return ((performance.now() - start) * 1e6) / calls;
+}
+
+// How many calls fill a batch of BATCH_MS, and how many rounds of such
+// batches fit the budget; found after a warm-up.
+function plan(contender, workload) {
+  for (let calls = 1; ; calls *= 2) {
+    const ns = timeBatch(contender, workload, calls);
+    if (ns * calls >= BATCH_MS * 1e6 || calls >= 1 << 20) {
+      const batchCalls = Math.max(1, Math.round((BATCH_MS * 1e6) / ns));
+      const batchMs = (batchCalls * ns) / 1e6;
+      const rounds = Math.floor(CONTENDER_BUDGET_MS / batchMs);
+      return { calls: batchCalls, rounds: Math.max(MIN_ROUNDS, Math.min(ROUNDS, rounds)) };
+    }
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+function formatNs(ns) {
+  if (ns === Infinity) return `> ${ISOLATED_TIMEOUT_MS / 1000} s`;
+  if (ns >= 1e6) return `${(ns / 1e6).toFixed(2)} ms`;
+  if (ns >= 1e3) return `${(ns / 1e3).toFixed(2)} us`;
+  return `${ns.toFixed(0)} ns`;
+}
+
+function measureIsolated(workload) {
+  return contenders.map((contender) => {
+    const script = new URL('./isolated.mjs', import.meta.url).pathname;
+    const args = [script, workload.name, contender.name, String(ISOLATED_ROUNDS)];
+    try {
+      return JSON.parse(execFileSync(process.execPath, args, { timeout: ISOLATED_TIMEOUT_MS })).ns;
+    } catch (error) {
+      if (error.signal !== 'SIGTERM') throw error;
+      return Infinity; // still running when the time was up
+    }
+  });
+}
+
+function measure(workload) {
+  if (workload.isolated) return measureIsolated(workload);
+  const plans = contenders.map((c) => plan(c, workload));
+  const samples = contenders.map(() => []);
+  const rounds = Math.max(...plans.map((p) => p.rounds));
+  for (let round = 0; round < rounds; round++) {
+    // Rotate the order each round so that no contender always runs first.
+    for (let k = 0; k < contenders.length; k++) {
+      const i = (k + round) % contenders.length;
+      if (round < plans[i].rounds) samples[i].push(timeBatch(contenders[i], workload, plans[i].calls));
+    }
+  }
+  return samples.map(median);
+}
+
+console.log(`node ${process.version}, up to ${ROUNDS} rounds of ~${BATCH_MS} ms per contender\n`);
+const ours = {};
+for (const workload of workloads) {
+  const bytes = Buffer.byteLength(workload.text);
+  const medians = measure(workload);
+  ours[workload.name] = medians[0];
+  console.log(`${workload.name} (${bytes} bytes)`);
+  contenders.forEach((contender, i) => {
+    const mbs = workload.throughput ? `  ${((bytes / medians[i]) * 1e3).toFixed(0).padStart(5)} MB/s` : '';
+    const ratio = i === 0 ? '' : `  argline ${(medians[i] / medians[0]).toFixed(2)}x faster`;
+    console.log(`  ${contender.name.padEnd(24)} ${formatNs(medians[i]).padStart(10)}${mbs}${ratio}`);
+  });
+  console.log(`  -> vs fastest peer: ${(Math.min(...medians.slice(1)) / medians[0]).toFixed(2)}x\n`);
+}
+
+const growth = ours['4 MiB line'] / ours['64 KiB line'];
+console.log(`4 MiB line costs ${growth.toFixed(1)}x the 64 KiB line (64x is linear)`);
+const memory = measurePeakMemory();
+console.log(
+  `peak RSS during one 4 MiB parse: ${(memory.peakGrowth / 2 ** 20).toFixed(1)} MiB above the ` +
+    `baseline, ${(memory.peakGrowth / memory.textBytes).toFixed(2)}x the text`,
+);
+if (sink === 0.5) console.log(sink);

@@ -1,0 +1,45 @@
+// Byte comparisons for the short texts a parse compares all the time
+// (delimiters, prefixes, keys), where calling memcmp costs more than the
+// comparison itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace argline::detail {
+
+template <typename Word>
+inline Word load(const char* bytes) noexcept {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Compares in at most two overlapping word loads up to 16 bytes.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
+  if (size >= 8) {
+    if (size > 16) return std::memcmp(a, b, size) == 0;
+    return load<std::uint64_t>(a) == load<std::uint64_t>(b) &&
+           load<std::uint64_t>(a + size - 8) == load<std::uint64_t>(b + size - 8);
+  }
+  if (size >= 4) {
+    return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+           load<std::uint32_t>(a + size - 4) == load<std::uint32_t>(b + size - 4);
+  }
+  if (size == 0) return true;
+  // 1 to 3 bytes: the first, the middle and the last, overlapping as needed.
+  return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
+}
+
+inline bool same_bytes(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
+inline bool starts_with_bytes(std::string_view text, std::string_view prefix) noexcept {
+  return prefix.size() <= text.size() &&
+         same_bytes(text.data(), prefix.data(), prefix.size());
+}
+
+}  // namespace argline::detail

@@ -1,0 +1,37 @@
+// Interpretation of one token at a time, so that a parse can interpret each
+// token as soon as the walk finds it.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "argline/parsed_values.hpp"
+#include "argline/types.hpp"
+
+namespace argline::detail {
+
+class TokenInterpreter {
+ public:
+  TokenInterpreter(std::span<const std::string_view> option_names,
+                   std::span<const std::string_view> prefixes,
+                   std::span<const std::string_view> separators,
+                   ParsedValues& values) noexcept
+      : option_names_(option_names),
+        prefixes_(prefixes),
+        separators_(separators),
+        values_(values) {}
+
+  // Stores the token's one (key, value) pair; tokens must come in text order.
+  void operator()(Token token);
+
+ private:
+  std::span<const std::string_view> option_names_;
+  std::span<const std::string_view> prefixes_;
+  std::span<const std::string_view> separators_;
+  ParsedValues& values_;
+  // Positional tokens stored under an option name so far.
+  std::size_t next_slot_ = 0;
+};
+
+}  // namespace argline::detail

@@ -1,0 +1,34 @@
+'use strict';
+
+// Strings are read in one call when they fit a fixed buffer and in two calls
+// otherwise; a string that ends with a multi-byte character right at the
+// buffer's edge must come back whole either way.
+const { test } = require('node:test');
+const assert = require('node:assert');
+const { parser } = require('..');
+
+const none = { options: [], prefixes: [], separators: [], quotes: [] };
+const characters = ['a', 'é', '€', '😀']; // 1, 2, 3 and 4 bytes in UTF-8
+
+function textsAround(byteLength) {
+  const texts = [];
+  for (const last of characters) {
+    for (let size = byteLength - 6; size <= byteLength + 6; size++) {
+      const fill = size - Buffer.byteLength(last);
+      if (fill >= 0) texts.push('x'.repeat(fill) + last);
+    }
+  }
+  return texts;
+}
+
+test('texts and configuration strings near the buffer size come back whole', () => {
+  for (const size of [16, 256, 1024, 4096]) {
+    for (const text of textsAround(size)) {
+      assert.deepStrictEqual(parser(text, none), { __text: text }, `${Buffer.byteLength(text)} bytes`);
+      const named = { ...none, options: [{ name: text }] };
+      assert.deepStrictEqual(parser('v', named), { [text]: 'v' });
+      const prefixed = { ...none, prefixes: [text], separators: ['='] };
+      assert.deepStrictEqual(parser(`${text}=1`, prefixed), { [text.slice(2)]: '1' });
+    }
+  }
+});
