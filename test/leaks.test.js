@@ -32,23 +32,26 @@ function mib(bytes) {
 }
 
 test('a million mixed calls leave memory flat and every outcome exact', (t) => {
-  // Warm up first, so that code, caches and the allocator's arenas have
-  // reached their working size before the baseline is taken.
-  assert.deepEqual(runMixedCalls(parser, 300_000).failures, []);
+  // Warm up with as many calls as are measured, so that compiled code,
+  // caches, the allocator's arenas and V8's young generation (which newer
+  // Node.js versions grow to tens of MiB under a high allocation rate) have
+  // all reached their working size before the baseline is taken. Whatever
+  // levels off does so in the first million; a leak keeps growing.
+  assert.deepEqual(runMixedCalls(parser, calls).failures, []);
   const before = settledMemory();
 
   const outcome = runMixedCalls(parser, calls);
   const after = settledMemory();
 
   t.diagnostic(
-    `${outcome.calls} calls: rss ${mib(before.rss)} -> ${mib(after.rss)}, ` +
-      `heap ${mib(before.heapUsed)} -> ${mib(after.heapUsed)}`,
+    `${outcome.calls} calls: resident ${mib(before.rss)} -> ${mib(after.rss)}, ` +
+      `live heap ${mib(before.heapUsed)} -> ${mib(after.heapUsed)}`,
   );
   assert.deepEqual(outcome.failures, []);
   assert.equal(outcome.wrong, 0);
   assert.ok(
     after.heapUsed - before.heapUsed < allowedGrowth,
-    `JavaScript heap grew by ${mib(after.heapUsed - before.heapUsed)}`,
+    `the live JavaScript heap grew by ${mib(after.heapUsed - before.heapUsed)}`,
   );
   if (!underSanitizer) {
     assert.ok(
