@@ -1,8 +1,9 @@
 'use strict';
 
-// Builds the addon with AddressSanitizer and UndefinedBehaviorSanitizer
-// (build/sanitize) and runs every file of the JavaScript test suite against
-// it. node itself is not instrumented, so the sanitizer runtime is preloaded
+// Builds the core's C++ tests (build/sanitize-core) and the addon
+// (build/sanitize) with AddressSanitizer and UndefinedBehaviorSanitizer, runs
+// the C++ tests, and then every file of the JavaScript test suite against
+// the instrumented addon. node itself is not instrumented, so the sanitizer runtime is preloaded
 // into it; LeakSanitizer checks each process at exit, and any report fails
 // the run.
 //
@@ -16,6 +17,8 @@ const path = require('node:path');
 const root = path.join(__dirname, '..');
 const testDir = path.join(root, 'test');
 const sanitizedAddon = path.join(root, 'build', 'sanitize', 'Release', 'argline.node');
+const coreBuild = path.join(root, 'build', 'sanitize-core');
+const jobs = String(os.availableParallelism());
 const suppressions = path.join(__dirname, 'lsan-suppressions.txt');
 
 function run(command, args) {
@@ -118,6 +121,15 @@ async function runAll(files, env) {
 
 async function main() {
   const runtime = sanitizerRuntime();
+  run('cmake', [
+    '-S', '.', '-B', coreBuild,
+    '-DCMAKE_CXX_COMPILER=clang++',
+    '-DARGLINE_SANITIZE=ON',
+    '-DARGLINE_BUILD_TESTS=ON',
+  ]);
+  run('cmake', ['--build', coreBuild, '--parallel', jobs]);
+  run('ctest', ['--test-dir', coreBuild, '--output-on-failure', '--parallel', jobs]);
+
   run('npx', [
     '--no-install',
     'cmake-js',
