@@ -13,8 +13,8 @@ const BATCH_MS = Number(process.env.BENCH_BATCH_MS ?? 25);
 // rounds, so that one workload cannot hold the run for minutes.
 const CONTENDER_BUDGET_MS = Number(process.env.BENCH_BUDGET_MS ?? 4000);
 const MIN_ROUNDS = 3;
-// Workloads marked `isolated` run each contender in a child process, given
-// up after this long.
+// On workloads marked `isolated` each peer runs in a child process, given up
+// after this long.
 const ISOLATED_TIMEOUT_MS = Number(process.env.BENCH_ISOLATED_TIMEOUT_MS ?? 60000);
 const ISOLATED_ROUNDS = 5;
 
@@ -42,6 +42,13 @@ function plan(contender, workload) {
   }
 }
 
+// How many times faster argline is; a peer that timed out is at least the
+// timeout's worth slower.
+const formatRatio = (peerNs, oursNs) =>
+  peerNs === Infinity
+    ? `> ${((ISOLATED_TIMEOUT_MS * 1e6) / oursNs).toFixed(0)}x`
+    : `${(peerNs / oursNs).toFixed(2)}x`;
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
@@ -55,8 +62,11 @@ function formatNs(ns) {
   return `${ns.toFixed(0)} ns`;
 }
 
+// Peers on the longest line run one by one in child processes; argline runs
+// here, like everywhere else.
 function measureIsolated(workload) {
-  return contenders.map((contender) => {
+  return contenders.map((contender, i) => {
+    if (i === 0) return measureInProcess(workload, [contender])[0];
     const script = new URL('./isolated.mjs', import.meta.url).pathname;
     const args = [script, workload.name, contender.name, String(ISOLATED_ROUNDS)];
     try {
@@ -69,7 +79,10 @@ function measureIsolated(workload) {
 }
 
 function measure(workload) {
-  if (workload.isolated) return measureIsolated(workload);
+  return workload.isolated ? measureIsolated(workload) : measureInProcess(workload, contenders);
+}
+
+function measureInProcess(workload, contenders) {
   const plans = contenders.map((c) => plan(c, workload));
   const samples = contenders.map(() => []);
   const rounds = Math.max(...plans.map((p) => p.rounds));
@@ -92,10 +105,10 @@ for (const workload of workloads) {
   console.log(`${workload.name} (${bytes} bytes)`);
   contenders.forEach((contender, i) => {
     const mbs = workload.throughput ? `  ${((bytes / medians[i]) * 1e3).toFixed(0).padStart(5)} MB/s` : '';
-    const ratio = i === 0 ? '' : `  argline ${(medians[i] / medians[0]).toFixed(2)}x faster`;
+    const ratio = i === 0 ? '' : `  argline ${formatRatio(medians[i], medians[0])} faster`;
     console.log(`  ${contender.name.padEnd(24)} ${formatNs(medians[i]).padStart(10)}${mbs}${ratio}`);
   });
-  console.log(`  -> vs fastest peer: ${(Math.min(...medians.slice(1)) / medians[0]).toFixed(2)}x\n`);
+  console.log(`  -> vs fastest peer: ${formatRatio(Math.min(...medians.slice(1)), medians[0])}\n`);
 }
 
 const growth = ours['4 MiB line'] / ours['64 KiB line'];

@@ -44,11 +44,10 @@ class ByteSet {
       for (; from + 16 <= size; from += 16) {
         const __m128i block =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lanes_[0]),
-                                      _mm_cmpeq_epi8(block, lanes_[1])),
-                         _mm_or_si128(_mm_cmpeq_epi8(block, lanes_[2]),
-                                      _mm_cmpeq_epi8(block, lanes_[3])));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lanes_[0]),
+                                                       _mm_cmpeq_epi8(block, lanes_[1])),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, lanes_[2]),
+                                                       _mm_cmpeq_epi8(block, lanes_[3])));
         // movemask of the block itself gives the bytes of 0x80 and above.
         const int mask = _mm_movemask_epi8(_mm_or_si128(hits, block));
         if (mask != 0) {

@@ -3,30 +3,13 @@
 #include "bytes.hpp"
 
 namespace argline {
-namespace {
-
-// Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
-std::size_t recent_slot(std::string_view key) noexcept {
-  std::uint64_t digest = key.size();
-  if (!key.empty()) {
-    digest = digest << 16 | std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
-             static_cast<unsigned char>(key.back());
-  }
-  return static_cast<std::size_t>((digest * 0x9E3779B97F4A7C15ULL) >> 60);
-}
-
-}  // namespace
 
 ParsedValues::const_iterator ParsedValues::find(std::string_view key) const noexcept {
   const std::size_t index = find_index(key, seeded_hash(key));
   return index == kNoEntry ? end() : begin() + static_cast<std::ptrdiff_t>(index);
 }
 
-std::string& ParsedValues::value_of(std::string_view key) {
-  std::size_t& recent = recent_[recent_slot(key)];
-  if (recent != 0 && detail::same_bytes(entries_[recent - 1].first, key)) {
-    return entries_[recent - 1].second;
-  }
+std::string& ParsedValues::value_of_hashed(std::string_view key, std::size_t& recent) {
   const std::uint64_t hash = seeded_hash(key);
   std::size_t index = find_index(key, hash);
   if (index == kNoEntry) index = insert(key, hash);
@@ -76,12 +59,6 @@ void ParsedValues::grow_slots() {
   }
   slots_ = std::move(slots);
   entries_.reserve(slots_.size() / 2);
-}
-
-void assign_value(ParsedValues& values, std::string_view key, std::string_view value) {
-  std::string& stored = values.value_of(key);
-  if (!stored.empty()) stored.push_back(' ');
-  stored.append(value);
 }
 
 }  // namespace argline

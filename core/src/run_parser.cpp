@@ -1,28 +1,29 @@
 #include "argline/run_parser.hpp"
 
-#include <vector>
-
+#include "inline_list.hpp"
 #include "token_interpreter.hpp"
 #include "token_walk.hpp"
 
 namespace argline {
 namespace {
 
-std::vector<QuotePair> quote_pairs(const std::vector<std::vector<std::string>>& quotes) {
-  std::vector<QuotePair> pairs;
+detail::InlineList<QuotePair> quote_pairs(
+    const std::vector<std::vector<std::string>>& quotes) {
+  detail::InlineList<QuotePair> pairs(quotes.size());
   for (const std::vector<std::string>& entry : quotes) {
     if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
   }
   return pairs;
 }
 
-std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
-  return {texts.begin(), texts.end()};
+detail::InlineList<std::string_view> views_of(const std::vector<std::string>& texts) {
+  detail::InlineList<std::string_view> views(texts.size());
+  for (const std::string& text : texts) views.push_back(text);
+  return views;
 }
 
-std::vector<std::string_view> names_of(const std::vector<OptionConfig>& options) {
-  std::vector<std::string_view> names;
-  names.reserve(options.size());
+detail::InlineList<std::string_view> names_of(const std::vector<OptionConfig>& options) {
+  detail::InlineList<std::string_view> names(options.size());
   for (const OptionConfig& option : options) names.push_back(option.name);
   return names;
 }
@@ -31,17 +32,18 @@ std::vector<std::string_view> names_of(const std::vector<OptionConfig>& options)
 
 ParsedValues run_parser(std::string text, ParserConfig config) {
   ParsedValues values;
-  // The working lists view `text` and `config`, and are declared after them
-  // so that they die first.
-  const std::vector<QuotePair> pairs = quote_pairs(config.quotes);
-  const std::vector<std::string_view> option_names = names_of(config.options);
-  const std::vector<std::string_view> prefixes = views_of(config.prefixes);
-  const std::vector<std::string_view> separators = views_of(config.separators);
+  // The working lists view `text` and `config`, which as parameters outlive
+  // them.
+  const auto pairs = quote_pairs(config.quotes);
+  const auto option_names = names_of(config.options);
+  const auto prefixes = views_of(config.prefixes);
+  const auto separators = views_of(config.separators);
   // Each token is interpreted as soon as the walk finds it, in text order,
   // which stores exactly what interpreting the whole token list would,
   // without holding that list.
-  detail::TokenInterpreter interpret(option_names, prefixes, separators, values);
-  detail::for_each_token(text, pairs, interpret);
+  detail::TokenInterpreter interpret(option_names.items(), prefixes.items(),
+                                     separators.items(), values);
+  detail::for_each_token(text, pairs.items(), interpret);
   return values;
 }
 

@@ -91,7 +91,7 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
     return static_cast<unsigned char>(text[offset]);
   };
   auto emit_up_to = [&](std::size_t end) {
-    on_token(text.substr(token_start, end - token_start));
+    on_token(Token(text.data() + token_start, end - token_start));
   };
   // After a rule matched at p, the walk goes on by one character. It still
   // visits the later characters of a delimiter just matched; they belong to

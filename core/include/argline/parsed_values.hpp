@@ -32,7 +32,13 @@ class ParsedValues {
   const_iterator find(std::string_view key) const noexcept;
 
   // The value stored under `key`, inserted empty first if there is none.
-  std::string& value_of(std::string_view key);
+  std::string& value_of(std::string_view key) {
+    std::size_t& recent = recent_[recent_slot(key)];
+    if (recent != 0 && std::string_view(entries_[recent - 1].first) == key) {
+      return entries_[recent - 1].second;
+    }
+    return value_of_hashed(key, recent);
+  }
 
   // Hands over every entry and leaves the map empty.
   std::vector<Entry> release() && noexcept;
@@ -48,6 +54,18 @@ class ParsedValues {
     std::size_t entry;
   };
 
+  // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
+  static std::size_t recent_slot(std::string_view key) noexcept {
+    std::uint64_t digest = key.size();
+    if (!key.empty()) {
+      digest = digest << 16 |
+               std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
+               static_cast<unsigned char>(key.back());
+    }
+    return static_cast<std::size_t>((digest * 0x9E3779B97F4A7C15ULL) >> 60);
+  }
+
+  std::string& value_of_hashed(std::string_view key, std::size_t& recent);
   std::size_t find_index(std::string_view key, std::uint64_t hash) const noexcept;
   std::size_t insert(std::string_view key, std::uint64_t hash);
   void grow_slots();
@@ -71,6 +89,11 @@ std::uint64_t seeded_hash(std::string_view bytes) noexcept;
 //   assign_value(map, "tag", "a");  // tag = "a"
 //   assign_value(map, "tag", "");   // tag = "a "
 //   assign_value(map, "tag", "b");  // tag = "a  b"
-void assign_value(ParsedValues& values, std::string_view key, std::string_view value);
+inline void assign_value(ParsedValues& values, std::string_view key,
+                         std::string_view value) {
+  std::string& stored = values.value_of(key);
+  if (!stored.empty()) stored.push_back(' ');
+  stored.append(value);
+}
 
 }  // namespace argline
