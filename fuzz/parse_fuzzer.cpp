@@ -1,0 +1,299 @@
+// Fuzzes the whole parse and checks what must hold for every input:
+// - tokens lie inside the text, in text order, and never overlap;
+// - every token stores exactly one (key, value), and run_parser's map is what
+//   those pairs give when joined by assign_value in token order;
+// - an option's name starts at the first character boundary at or after
+//   byte 2 and is whole characters; its value comes from the token;
+// - no key or value holds a byte that the input did not.
+// Crashes, leaks and undefined behaviour are caught by the sanitizers.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "argline.hpp"
+#include "fuzz_input.hpp"
+
+namespace argline::fuzz {
+namespace {
+
+void fail(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "invariant broken: %s (%s:%d)\n", what, file, line);
+  std::abort();
+}
+
+#define FUZZ_CHECK(condition) \
+  ((condition) ? void() : fail(#condition, __FILE__, __LINE__))
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF. Text that comes from JavaScript always is.
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t min = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      length = 2, min = 0x80, code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3, min = 0x800, code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+      length = 4, min = 0x10000, code = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(text[i + k]);
+      if (!is_continuation(byte)) return false;
+      code = (code << 6) | (byte & 0x3Fu);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool all_valid_utf8(const FuzzInput& input) {
+  const ParserConfig& config = input.config;
+  if (!is_valid_utf8(input.text)) return false;
+  for (const OptionConfig& option : config.options) {
+    if (!is_valid_utf8(option.name)) return false;
+  }
+  for (const std::string& prefix : config.prefixes) {
+    if (!is_valid_utf8(prefix)) return false;
+  }
+  for (const std::string& separator : config.separators) {
+    if (!is_valid_utf8(separator)) return false;
+  }
+  for (const std::vector<std::string>& entry : config.quotes) {
+    for (const std::string& text : entry) {
+      if (!is_valid_utf8(text)) return false;
+    }
+  }
+  return true;
+}
+
+std::vector<QuotePair> pairs_of(const ParserConfig& config) {
+  std::vector<QuotePair> pairs;
+  for (const std::vector<std::string>& entry : config.quotes) {
+    if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
+  }
+  return pairs;
+}
+
+std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
+  return {texts.begin(), texts.end()};
+}
+
+// Without quote pairs the tokens of UTF-8 text are exactly the non-empty
+// runs between spaces.
+std::vector<std::string_view> split_on_spaces(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      if (i > start) words.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return words;
+}
+
+void check_tokens(std::string_view text, std::span<const Token> tokens,
+                  bool has_pairs, bool valid_utf8) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* previous_end = begin;
+  for (Token token : tokens) {
+    FUZZ_CHECK(token.data() >= previous_end);  // in order, no overlap
+    FUZZ_CHECK(token.size() <= static_cast<std::size_t>(end - token.data()));
+    FUZZ_CHECK(has_pairs || !token.empty());  // only a quotation is empty
+    if (valid_utf8) FUZZ_CHECK(is_valid_utf8(token));
+    previous_end = token.data() + token.size();
+  }
+}
+
+bool is_option(Token token, std::span<const std::string_view> prefixes) {
+  for (std::string_view prefix : prefixes) {
+    if (token.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+bool occurs_any(Token token, std::span<const std::string_view> separators) {
+  for (std::string_view separator : separators) {
+    if (token.find(separator) != Token::npos) return true;
+  }
+  return false;
+}
+
+std::size_t name_start(Token token) {
+  std::size_t start = token.size() < 2 ? token.size() : 2;
+  while (start < token.size() &&
+         is_continuation(static_cast<unsigned char>(token[start]))) {
+    ++start;
+  }
+  return start;
+}
+
+bool is_trimmed_mark_at_start(std::string_view value) {
+  return value.starts_with('"') || value.starts_with('`') ||
+         value.starts_with("\u201C") || value.starts_with("\u201D");
+}
+
+bool is_trimmed_mark_at_end(std::string_view value) {
+  return value.ends_with('"') || value.ends_with('`') ||
+         value.ends_with("\u201C") || value.ends_with("\u201D");
+}
+
+void check_option(Token token, std::string_view name, std::string_view value,
+                  std::span<const std::string_view> separators,
+                  bool valid_utf8) {
+  const std::size_t start = name_start(token);
+  FUZZ_CHECK(token.substr(start, name.size()) == name);
+  if (valid_utf8) FUZZ_CHECK(is_valid_utf8(name));
+  if (!occurs_any(token, separators)) {
+    FUZZ_CHECK(name.size() == token.size() - start);
+    FUZZ_CHECK(value == "true");
+    return;
+  }
+  // The value is the end of the token, less the marks trimmed off it. (With
+  // an empty separator it may start before the name does.)
+  FUZZ_CHECK(!is_trimmed_mark_at_start(value));
+  FUZZ_CHECK(!is_trimmed_mark_at_end(value));
+  std::string_view untrimmed_end = token;
+  while (is_trimmed_mark_at_end(untrimmed_end)) {
+    untrimmed_end.remove_suffix(untrimmed_end.ends_with('"') ||
+                                        untrimmed_end.ends_with('`')
+                                    ? 1
+                                    : 3);
+  }
+  if (valid_utf8) {
+    FUZZ_CHECK(untrimmed_end.ends_with(value));
+  } else {
+    FUZZ_CHECK(token.find(value) != Token::npos);
+  }
+}
+
+// Bytes a key or value may hold: those of the input, plus the constant texts
+// "true", "__text" and the joining space.
+struct ByteSet {
+  std::array<bool, 256> has{};
+  void add(std::string_view text) {
+    for (char c : text) has[static_cast<unsigned char>(c)] = true;
+  }
+  bool covers(std::string_view text) const {
+    for (char c : text) {
+      if (!has[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+  }
+};
+
+void check_provenance(const FuzzInput& input, const ParsedValues& values) {
+  ByteSet value_bytes;
+  value_bytes.add(input.text);
+  value_bytes.add("true ");
+  ByteSet key_bytes;
+  key_bytes.add(input.text);
+  key_bytes.add("__text");
+  for (const OptionConfig& option : input.config.options) key_bytes.add(option.name);
+  for (const auto& [key, value] : values) {
+    FUZZ_CHECK(key_bytes.covers(key));
+    FUZZ_CHECK(value_bytes.covers(value));
+  }
+}
+
+// The entries in key order; keys must be unique, and each must be found
+// again by a lookup.
+std::vector<std::pair<std::string, std::string>> checked_entries(
+    const ParsedValues& values) {
+  std::vector<std::pair<std::string, std::string>> entries(values.begin(),
+                                                           values.end());
+  std::sort(entries.begin(), entries.end());
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    FUZZ_CHECK(entries[i - 1].first != entries[i].first);
+  }
+  for (const auto& [key, value] : entries) {
+    const auto found = values.find(key);
+    FUZZ_CHECK(found != values.end());
+    FUZZ_CHECK(found->first == key && found->second == value);
+  }
+  return entries;
+}
+
+void check_parse(const FuzzInput& input) {
+  const bool valid_utf8 = all_valid_utf8(input);
+  const std::vector<QuotePair> pairs = pairs_of(input.config);
+  const std::vector<Token> tokens = tokenize(input.text, pairs);
+  check_tokens(input.text, tokens, !pairs.empty(), valid_utf8);
+  // (In bytes that are not UTF-8 a lead byte can swallow the space after it,
+  // as the walk steps by whole characters.)
+  if (pairs.empty() && valid_utf8) {
+    const std::vector<std::string_view> words = split_on_spaces(input.text);
+    FUZZ_CHECK(tokens.size() == words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      FUZZ_CHECK(tokens[i].data() == words[i].data());
+      FUZZ_CHECK(tokens[i].size() == words[i].size());
+    }
+  }
+
+  std::vector<std::string_view> names;
+  for (const OptionConfig& option : input.config.options) names.push_back(option.name);
+  const std::vector<std::string_view> prefixes = views_of(input.config.prefixes);
+  const std::vector<std::string_view> separators = views_of(input.config.separators);
+
+  // Each token on its own must store exactly one pair; the positional slot it
+  // would take is handed in as the first name.
+  ParsedValues expected;
+  std::span<const std::string_view> free_slots = names;
+  for (Token token : tokens) {
+    ParsedValues single;
+    interpret_tokens(std::span(&token, 1), free_slots, prefixes, separators,
+                     single);
+    FUZZ_CHECK(single.size() == 1);
+    const auto& [key, value] = *single.begin();
+    if (is_option(token, prefixes)) {
+      check_option(token, key, value, separators, valid_utf8);
+    } else {
+      FUZZ_CHECK(value == token);
+      if (free_slots.empty()) {
+        FUZZ_CHECK(key == "__text");
+      } else {
+        FUZZ_CHECK(key == free_slots.front());
+        free_slots = free_slots.subspan(1);
+      }
+    }
+    assign_value(expected, key, value);
+  }
+
+  const ParsedValues values = run_parser(input.text, input.config);
+  FUZZ_CHECK(checked_entries(values) == checked_entries(expected));
+  check_provenance(input, values);
+}
+
+}  // namespace
+}  // namespace argline::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  argline::fuzz::check_parse(argline::fuzz::decode_input(bytes));
+  return 0;
+}

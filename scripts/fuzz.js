@@ -1,0 +1,91 @@
+'use strict';
+
+// Builds the core's libFuzzer target with clang, ASan and UBSan (build/fuzz)
+// and runs it for a fixed number of runs from the committed seed corpus, so
+// that every run of CI does the same amount of work whatever the machine's
+// speed. Any crash, sanitizer report or broken invariant fails the run and
+// leaves the input that caused it in build/fuzz/.
+//
+//   node scripts/fuzz.js [runs]     (default 1,000,000)
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const root = path.join(__dirname, '..');
+const buildDir = path.join(root, 'build', 'fuzz');
+const fuzzer = path.join(buildDir, 'fuzz', 'parse_fuzzer');
+const seeds = path.join(root, 'fuzz', 'corpus');
+const log = path.join(buildDir, 'parse_fuzzer.log');
+const runs = Number(process.argv[2] ?? 1_000_000);
+
+function run(command, args) {
+  console.log(`\n> ${command} ${args.join(' ')}`);
+  execFileSync(command, args, { cwd: root, stdio: 'inherit' });
+}
+
+function requireClang() {
+  try {
+    execFileSync('clang++', ['--version'], { stdio: 'ignore' });
+  } catch {
+    throw new Error(
+      'clang is needed for the fuzzer: run scripts/install-clang.sh ' +
+        '(Debian packages clang and libclang-rt-14-dev)',
+    );
+  }
+}
+
+function fuzz(workCorpus) {
+  // New inputs go to the first folder, so the committed seeds stay as they are.
+  const args = [
+    `-runs=${runs}`,
+    '-seed=1',
+    '-max_len=512',
+    '-print_final_stats=1',
+    `-artifact_prefix=${buildDir}${path.sep}`,
+    workCorpus,
+    seeds,
+  ];
+  console.log(`\n> ${path.relative(root, fuzzer)} ${args.join(' ')}`);
+  return new Promise((resolve) => {
+    const out = fs.createWriteStream(log);
+    const child = spawn(fuzzer, args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
+    child.stdout.pipe(out, { end: false });
+    child.stderr.pipe(out, { end: false });
+    child.on('close', (code, signal) => out.end(() => resolve({ code, signal })));
+  });
+}
+
+async function main() {
+  if (!Number.isInteger(runs) || runs <= 0) throw new Error(`not a run count: ${process.argv[2]}`);
+  requireClang();
+  run('cmake', [
+    '-S', '.', '-B', buildDir,
+    '-DCMAKE_CXX_COMPILER=clang++',
+    '-DARGLINE_BUILD_FUZZERS=ON',
+  ]);
+  run('cmake', ['--build', buildDir, '--parallel', String(os.availableParallelism())]);
+
+  const workCorpus = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-fuzz-'));
+  try {
+    const { code, signal } = await fuzz(workCorpus);
+    const lines = fs.readFileSync(log, 'utf8').split('\n');
+    if (code === 0) {
+      // The seed corpus loaded, the final status line and the statistics.
+      const summary = lines.filter((line) => /\bINITED\b|\bDONE\b|^stat::|^Done /.test(line));
+      console.log(summary.join('\n'));
+      console.log(`fuzz: ${runs} runs, no finding`);
+    } else {
+      console.log(lines.slice(-80).join('\n'));
+      console.log(`fuzz: FAILED with ${signal ?? `exit code ${code}`}; full log in ${path.relative(root, log)}`);
+      process.exitCode = 1;
+    }
+  } finally {
+    fs.rmSync(workCorpus, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error.message);
+  process.exitCode = 1;
+});
