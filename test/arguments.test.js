@@ -6,6 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
+const { thrown, esc, assertOwnError } = require('./support/errors.js');
 const path = require('node:path');
 const { parser } = require('..');
 
@@ -17,24 +18,6 @@ function cfg(overrides = {}) {
     quotes: [],
     ...overrides,
   };
-}
-
-function thrown(fn) {
-  try {
-    fn();
-  } catch (e) {
-    return e;
-  }
-  assert.fail('expected the call to throw');
-}
-
-const esc = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-
-function assertOwnError(e, code, message) {
-  assert.ok(e instanceof Error, `not an Error: ${String(e)}`);
-  assert.strictEqual(Object.getPrototypeOf(e), Error.prototype);
-  assert.strictEqual(e.code, code);
-  assert.strictEqual(e.message, message);
 }
 
 // The first argument's error carries the description between backticks and

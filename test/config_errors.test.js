@@ -6,6 +6,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
+const { thrown, esc, assertOwnError } = require('./support/errors.js');
 const { parser } = require('..');
 
 function cfg(overrides = {}) {
@@ -16,25 +17,6 @@ function cfg(overrides = {}) {
     quotes: [["'", "'"]],
     ...overrides,
   };
-}
-
-function thrown(fn) {
-  try {
-    fn();
-  } catch (e) {
-    return e;
-  }
-  assert.fail('expected the call to throw');
-}
-
-const esc = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-
-// An error made by the module itself: a plain Error with both fields.
-function assertOwnError(e, code, message) {
-  assert.ok(e instanceof Error, `not an Error: ${String(e)}`);
-  assert.strictEqual(Object.getPrototypeOf(e), Error.prototype);
-  assert.strictEqual(e.code, code);
-  assert.strictEqual(e.message, message);
 }
 
 // The sentence around a value description is free; the description between

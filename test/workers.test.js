@@ -6,6 +6,7 @@
 
 const { isMainThread, Worker, parentPort, workerData } = require('node:worker_threads');
 const assert = require('node:assert');
+const { thrown } = require('./support/errors.js');
 
 function cfg(overrides = {}) {
   return {
@@ -15,15 +16,6 @@ function cfg(overrides = {}) {
     quotes: [["'", "'"]],
     ...overrides,
   };
-}
-
-function thrown(fn) {
-  try {
-    fn();
-  } catch (e) {
-    return e;
-  }
-  assert.fail('expected the call to throw');
 }
 
 // Self-contained, so they run the same in any thread. Values created here
