@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "bytes.hpp"
 #include "token_interpreter.hpp"
 #include "utf8.hpp"
 
@@ -17,29 +16,6 @@ constexpr std::size_t kNameOffset = 2;
 
 constexpr std::string_view kLeftDoubleQuote = "\u201C";
 constexpr std::string_view kRightDoubleQuote = "\u201D";
-
-bool is_option(Token token, std::span<const std::string_view> prefixes) {
-  for (std::string_view prefix : prefixes) {
-    if (detail::starts_with_bytes(token, prefix)) return true;
-  }
-  return false;
-}
-
-struct SeparatorHit {
-  std::size_t offset;
-  std::size_t length;
-};
-
-// The first separator in list order that occurs anywhere in the token, at
-// its first occurrence.
-std::optional<SeparatorHit> find_separator(Token token,
-                                           std::span<const std::string_view> separators) {
-  for (std::string_view separator : separators) {
-    std::size_t offset = token.find(separator);
-    if (offset != Token::npos) return SeparatorHit{offset, separator.size()};
-  }
-  return std::nullopt;
-}
 
 // Length of the trimmable character that `value` starts with, or 0. Most
 // values start with none, which the first byte alone tells.
@@ -77,19 +53,22 @@ struct Option {
   std::string_view value;
 };
 
-Option split_option(Token token, std::span<const std::string_view> separators) {
+// `separator` is the first separator in list order that occurs in the
+// token, at its first occurrence, if any does.
+Option split_option(Token token, std::span<const std::string_view> separators,
+                    std::optional<detail::Occurrence> separator) {
   // Byte 2 may fall inside a character (after a one-byte prefix followed by
   // a multi-byte character, or inside a multi-byte prefix); the name then
   // starts at the next character so that it is always whole characters.
   const std::size_t name_start = utf8::next_boundary(token, kNameOffset);
-  const std::optional<SeparatorHit> hit = find_separator(token, separators);
-  if (!hit) return {token.substr(name_start), kFlagValue};
+  if (!separator) return {token.substr(name_start), kFlagValue};
 
   // A separator before the name's start (an empty separator, or one right
   // after a short prefix) leaves the name empty.
-  const std::size_t name_end = std::max(hit->offset, name_start);
+  const std::size_t name_end = std::max(separator->offset, name_start);
+  const std::size_t value_start = separator->offset + separators[separator->index].size();
   return {token.substr(name_start, name_end - name_start),
-          trim_quotation_marks(token.substr(hit->offset + hit->length))};
+          trim_quotation_marks(token.substr(value_start))};
 }
 
 }  // namespace
@@ -97,8 +76,8 @@ Option split_option(Token token, std::span<const std::string_view> separators) {
 namespace detail {
 
 void TokenInterpreter::operator()(Token token) {
-  if (is_option(token, prefixes_)) {
-    const Option option = split_option(token, separators_);
+  if (prefix_matcher_.find(token, 0) != PrefixMatcher::npos) {
+    const Option option = split_option(token, separators_, separator_finder_.find(token));
     assign_value(values_, option.name, option.value);
   } else if (next_slot_ < option_names_.size()) {
     assign_value(values_, option_names_[next_slot_++], token);

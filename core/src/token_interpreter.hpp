@@ -8,6 +8,8 @@
 
 #include "argline/parsed_values.hpp"
 #include "argline/types.hpp"
+#include "occurrence_finder.hpp"
+#include "prefix_matcher.hpp"
 
 namespace argline::detail {
 
@@ -15,11 +17,11 @@ class TokenInterpreter {
  public:
   TokenInterpreter(std::span<const std::string_view> option_names,
                    std::span<const std::string_view> prefixes,
-                   std::span<const std::string_view> separators,
-                   ParsedValues& values) noexcept
+                   std::span<const std::string_view> separators, ParsedValues& values)
       : option_names_(option_names),
-        prefixes_(prefixes),
         separators_(separators),
+        prefix_matcher_(prefixes),
+        separator_finder_(separators),
         values_(values) {}
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
@@ -27,8 +29,9 @@ class TokenInterpreter {
 
  private:
   std::span<const std::string_view> option_names_;
-  std::span<const std::string_view> prefixes_;
   std::span<const std::string_view> separators_;
+  PrefixMatcher prefix_matcher_;
+  OccurrenceFinder separator_finder_;
   ParsedValues& values_;
   // Positional tokens stored under an option name so far.
   std::size_t next_slot_ = 0;

@@ -9,6 +9,8 @@
 #include "argline/types.hpp"
 #include "byte_scan.hpp"
 #include "bytes.hpp"
+#include "inline_list.hpp"
+#include "prefix_matcher.hpp"
 #include "utf8.hpp"
 
 namespace argline::detail {
@@ -76,14 +78,11 @@ inline bool matches_at(std::string_view text, std::size_t offset,
          same_bytes(text.data() + offset, delimiter.data(), delimiter.size());
 }
 
-// The first pair, in list order, whose `open` the text starts with at
-// `offset`: list order decides, not length.
-inline const QuotePair* opening_pair_at(std::string_view text, std::size_t offset,
-                                        std::span<const QuotePair> pairs) noexcept {
-  for (const QuotePair& pair : pairs) {
-    if (matches_at(text, offset, pair.open)) return &pair;
-  }
-  return nullptr;
+// The opening delimiters of the pairs, in list order.
+inline InlineList<std::string_view> opens_of(std::span<const QuotePair> pairs) {
+  InlineList<std::string_view> opens(pairs.size());
+  for (const QuotePair& pair : pairs) opens.push_back(pair.open);
+  return opens;
 }
 
 // Calls `on_token(Token)` for every token of `text`, in text order; see
@@ -92,6 +91,10 @@ template <typename OnToken>
 void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
                     OnToken&& on_token) {
   const StopBytes stops(pairs);
+  const InlineList<std::string_view> opens = opens_of(pairs);
+  // The first pair, in list order, whose `open` the text holds at an offset:
+  // list order decides, not length.
+  const PrefixMatcher open_matcher(opens.items());
   const std::size_t size = text.size();
   std::size_t token_start = 0;
   std::size_t p = 0;
@@ -118,9 +121,10 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
       p += utf8::char_length(byte);
       continue;
     }
-    const QuotePair* pair = byte == ' ' && !stops.space_may_open()
-                                ? nullptr
-                                : opening_pair_at(text, p, pairs);
+    const std::size_t opened = byte == ' ' && !stops.space_may_open()
+                                   ? PrefixMatcher::npos
+                                   : open_matcher.find(text, p);
+    const QuotePair* pair = opened == PrefixMatcher::npos ? nullptr : &pairs[opened];
     if (pair == nullptr) {  // no open here: only a space does anything
       if (byte == ' ') {
         if (p > token_start) emit_up_to(p);
