@@ -42,4 +42,11 @@ inline bool starts_with_bytes(std::string_view text, std::string_view prefix) no
          same_bytes(text.data(), prefix.data(), prefix.size());
 }
 
+// Whether `text` holds `pattern` at `offset` (offset <= text.size()).
+inline bool holds_at(std::string_view text, std::size_t offset,
+                     std::string_view pattern) noexcept {
+  return pattern.size() <= text.size() - offset &&
+         same_bytes(text.data() + offset, pattern.data(), pattern.size());
+}
+
 }  // namespace argline::detail

@@ -55,8 +55,7 @@ struct Option {
 
 // `separator` is the first separator in list order that occurs in the
 // token, at its first occurrence, if any does.
-Option split_option(Token token, std::span<const std::string_view> separators,
-                    std::optional<detail::Occurrence> separator) {
+Option split_option(Token token, std::optional<detail::Occurrence> separator) {
   // Byte 2 may fall inside a character (after a one-byte prefix followed by
   // a multi-byte character, or inside a multi-byte prefix); the name then
   // starts at the next character so that it is always whole characters.
@@ -66,9 +65,8 @@ Option split_option(Token token, std::span<const std::string_view> separators,
   // A separator before the name's start (an empty separator, or one right
   // after a short prefix) leaves the name empty.
   const std::size_t name_end = std::max(separator->offset, name_start);
-  const std::size_t value_start = separator->offset + separators[separator->index].size();
   return {token.substr(name_start, name_end - name_start),
-          trim_quotation_marks(token.substr(value_start))};
+          trim_quotation_marks(token.substr(separator->offset + separator->length))};
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ namespace detail {
 
 void TokenInterpreter::operator()(Token token) {
   if (prefix_matcher_.find(token, 0) != PrefixMatcher::npos) {
-    const Option option = split_option(token, separators_, separator_finder_.find(token));
+    const Option option = split_option(token, separator_finder_.find(token));
     assign_value(values_, option.name, option.value);
   } else if (next_slot_ < option_names_.size()) {
     assign_value(values_, option_names_[next_slot_++], token);

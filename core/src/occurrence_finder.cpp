@@ -60,7 +60,7 @@ std::optional<Occurrence> OccurrenceFinder::find_in_automaton(
   ++search_;
   // The empty pattern occurs at once; only patterns listed before it can
   // still win.
-  Occurrence best{nodes_[0].first_ending, 0};
+  Occurrence best{nodes_[0].first_ending, 0, 0};
   std::size_t node = 0;
   for (std::size_t at = 0; at < text.size() && best.index != 0; ++at) {
     node = step(node, static_cast<unsigned char>(text[at]));
@@ -72,7 +72,7 @@ std::optional<Occurrence> OccurrenceFinder::find_in_automaton(
       Node& found = nodes_[ending];
       found.seen_in = search_;
       if (found.first_ending < best.index) {
-        best = {found.first_ending, at + 1 - found.length};
+        best = {found.first_ending, at + 1 - found.length, found.length};
       }
       ending = found.output;
     }

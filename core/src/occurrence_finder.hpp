@@ -15,6 +15,7 @@ namespace argline::detail {
 struct Occurrence {
   std::size_t index;   // of the pattern in the list
   std::size_t offset;  // of the pattern's first occurrence in the text
+  std::size_t length;  // of the pattern
 };
 
 class OccurrenceFinder {
@@ -49,7 +50,9 @@ class OccurrenceFinder {
   std::optional<Occurrence> find_one_by_one(std::string_view text) const noexcept {
     for (std::size_t index = 0; index < patterns_.size(); ++index) {
       const std::size_t offset = text.find(patterns_[index]);
-      if (offset != std::string_view::npos) return Occurrence{index, offset};
+      if (offset != std::string_view::npos) {
+        return Occurrence{index, offset, patterns_[index].size()};
+      }
     }
     return std::nullopt;
   }

@@ -39,9 +39,8 @@ class PrefixMatcher {
 
   std::size_t find_by_comparing(std::string_view text,
                                 std::size_t offset) const noexcept {
-    const std::string_view rest(text.data() + offset, text.size() - offset);
     for (std::size_t index = 0; index < patterns_.size(); ++index) {
-      if (starts_with_bytes(rest, patterns_[index])) return index;
+      if (holds_at(text, offset, patterns_[index])) return index;
     }
     return npos;
   }

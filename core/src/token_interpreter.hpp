@@ -19,7 +19,6 @@ class TokenInterpreter {
                    std::span<const std::string_view> prefixes,
                    std::span<const std::string_view> separators, ParsedValues& values)
       : option_names_(option_names),
-        separators_(separators),
         prefix_matcher_(prefixes),
         separator_finder_(separators),
         values_(values) {}
@@ -29,7 +28,6 @@ class TokenInterpreter {
 
  private:
   std::span<const std::string_view> option_names_;
-  std::span<const std::string_view> separators_;
   PrefixMatcher prefix_matcher_;
   OccurrenceFinder separator_finder_;
   ParsedValues& values_;

@@ -72,12 +72,6 @@ class CloseCandidates {
   bool scannable_;
 };
 
-inline bool matches_at(std::string_view text, std::size_t offset,
-                       std::string_view delimiter) noexcept {
-  return delimiter.size() <= text.size() - offset &&
-         same_bytes(text.data() + offset, delimiter.data(), delimiter.size());
-}
-
 // The opening delimiters of the pairs, in list order.
 inline InlineList<std::string_view> opens_of(std::span<const QuotePair> pairs) {
   InlineList<std::string_view> opens(pairs.size());
@@ -143,7 +137,7 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
     const CloseCandidates close_candidates(close);
     for (;;) {
       p = close_candidates.next(text, p);
-      if (p >= size || matches_at(text, p, close)) break;
+      if (p >= size || holds_at(text, p, close)) break;
       p += utf8::char_length(byte_at(p));
     }
     if (p >= size) break;  // unterminated: the content runs to the end
