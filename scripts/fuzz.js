@@ -29,7 +29,7 @@ function requireClang() {
     execFileSync('clang++', ['--version'], { stdio: 'ignore' });
   } catch {
     throw new Error(
-      'clang is needed for the fuzzer: run scripts/install-clang.sh ' +
+      'clang is needed for the fuzzer: run scripts/install-packages.sh ' +
         '(Debian packages clang and libclang-rt-14-dev)',
     );
   }

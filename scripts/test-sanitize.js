@@ -37,7 +37,7 @@ function sanitizerRuntime() {
   }
   if (!path.isAbsolute(file) || !fs.existsSync(file)) {
     throw new Error(
-      'clang and its sanitizer runtime are needed: run scripts/install-clang.sh ' +
+      'clang and its sanitizer runtime are needed: run scripts/install-packages.sh ' +
         '(Debian packages clang and libclang-rt-14-dev)',
     );
   }

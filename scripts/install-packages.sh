@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, every tool the tests need that a fresh
+# machine lacks. Nothing else is downloaded but npm packages.
+#   clang, libclang-rt-14-dev        the fuzzer and the sanitizer build
+#   g++-aarch64-linux-gnu            the linux-arm64 binary, and its sysroot
+#   g++-mingw-w64-x86-64             the win32-x64 binary
+#   qemu-user                        runs linux-arm64 Node.js on this machine
+#   wine64                           runs win32-x64 Node.js on this machine
+#   wasi-libc, libc++-dev-wasm32,
+#   libc++abi-14-dev-wasm32,
+#   libclang-rt-dev-wasm32           the WebAssembly build of the core
+#   chromium                         the browser test of the playground
+set -euo pipefail
+
+packages=(
+  clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu
+  g++-mingw-w64-x86-64
+  qemu-user
+  wine64
+  wasi-libc libc++-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-dev-wasm32
+  chromium
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+((${#missing[@]} == 0)) && exit 0
+
+echo "Installing ${missing[*]} from Debian's packages"
+as_root=()
+[[ "$(id -u)" == 0 ]] || as_root=(sudo)
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
