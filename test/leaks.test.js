@@ -1,62 +1,215 @@
 'use strict';
 
-// Error paths leak nothing: a million calls through every kind of success
-// and failure leave the process's memory where it was, and every outcome is
-// the specified one. Under the sanitizer build (scripts/test-sanitize.js)
-// the allocator keeps freed memory in quarantine, so there LeakSanitizer
-// checks for leaks instead of the resident size.
+// Calls leak nothing, whatever way they end.
+//
+// Two checks, each sized so that a leak stands far above the noise:
+// - A value that JavaScript code throws while the module describes a bad
+//   argument is held by the module only for the rest of that call. Calls
+//   that throw fresh objects keep weak references to them; once collected,
+//   a module that forgot a reference (or whose deletion did nothing) keeps
+//   every one of them alive, a sound one none. This counts objects, not
+//   bytes, so no machine's noise can move it.
+// - Mixed calls through every kind of success and failure, in rounds, with
+//   the growth of each round measured per call: a leak of a few bytes per
+//   call shows in every round, while warm-up effects and noise are one-off
+//   steps that the median round leaves out. Native memory is read where the
+//   C allocator's heap can be told apart from V8's (Linux: the program
+//   break heap, where the main thread's allocations go); the live
+//   JavaScript heap everywhere; resident memory as a looser backstop.
+//
+// Under the sanitizer build (scripts/test-sanitize.js) the allocator keeps
+// freed memory in quarantine, so LeakSanitizer checks native leaks there
+// instead of the memory measures. ARGLINE_SLOW_HOST=1 (an emulated or
+// translated host) makes far fewer calls: too few for a bound per call to
+// stand above the noise, so there only the outcomes, the released values
+// and the resident backstop are checked.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const v8 = require('node:v8');
-const vm = require('node:vm');
-const { parser } = require('..');
+const fs = require('node:fs');
+const { parser } = require('./support/module.js');
 const { runMixedCalls } = require('./support/call_cases.js');
-
-v8.setFlagsFromString('--expose-gc');
-const collectGarbage = vm.runInNewContext('gc');
+const { collectGarbage } = require('./support/gc.js');
 
 const underSanitizer = process.env.ARGLINE_SANITIZED === '1';
+const slowHost = process.env.ARGLINE_SLOW_HOST === '1';
 const MiB = 1024 * 1024;
-const calls = 1_000_000;
-const allowedGrowth = 16 * MiB;
+
+const callsPerRound = slowHost ? 5_000 : 200_000;
+const rounds = 5;
+// A sound build grows by hundredths of a byte per call in the median round
+// (one round may show a step of up to a byte per call as the first rounds
+// settle); keeping one in every 32 freed blocks costs about 13 bytes per
+// call of this mix, a reference kept per failing call about 1.6.
+const allowedBytesPerCall = 1;
+const boundPerCall = !slowHost;
+// Resident memory also moves with V8's own sizing of its heap.
+const allowedResidentGrowth = 16 * MiB;
+
+// Fresh values thrown per kind of call; a leak keeps all of them.
+const thrownPerKind = slowHost ? 200 : 2_000;
+
+// Resident bytes of the program break heap, where glibc's main arena keeps
+// the main thread's allocations; V8 maps its JavaScript heap elsewhere.
+// Null where there is no such heap to read.
+function nativeHeapBytes() {
+  if (process.platform !== 'linux') return null;
+  let smaps;
+  try {
+    smaps = fs.readFileSync('/proc/self/smaps', 'utf8');
+  } catch {
+    return null;
+  }
+  const at = smaps.indexOf('[heap]\n');
+  if (at < 0) return null;
+  const rss = /^Rss:\s+(\d+) kB$/m.exec(smaps.slice(at));
+  return rss ? Number(rss[1]) * 1024 : null;
+}
 
 function settledMemory() {
-  for (let i = 0; i < 4; i++) collectGarbage();
+  collectGarbage();
   const { rss, heapUsed } = process.memoryUsage();
-  return { rss, heapUsed };
+  return { rss, heapUsed, native: nativeHeapBytes() };
 }
 
-function mib(bytes) {
-  return `${(bytes / MiB).toFixed(1)} MiB`;
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
 }
 
-test('a million mixed calls leave memory flat and every outcome exact', (t) => {
-  // Warm up with as many calls as are measured, so that compiled code,
-  // caches, the allocator's arenas and V8's young generation (which newer
-  // Node.js versions grow to tens of MiB under a high allocation rate) have
-  // all reached their working size before the baseline is taken. Whatever
-  // levels off does so in the first million; a leak keeps growing.
-  assert.deepEqual(runMixedCalls(parser, calls).failures, []);
-  const before = settledMemory();
+const perCall = (bytes) => `${bytes.toFixed(2)} B/call`;
 
-  const outcome = runMixedCalls(parser, calls);
-  const after = settledMemory();
+// Calls whose failure carries a value thrown by JavaScript code during the
+// call, each with fresh values. `call()` makes one call and returns whether
+// its outcome was the expected one, and the value the module held for a
+// while (which nothing else refers to once the call has returned).
+const empty = () => ({ options: [], prefixes: [], separators: [], quotes: [] });
+const throwingToJSON = (value) => ({
+  toJSON() {
+    throw value;
+  },
+});
+
+function thrownBy(call) {
+  try {
+    call();
+  } catch (thrown) {
+    return thrown;
+  }
+  return undefined;
+}
+
+const referenceKinds = {
+  'an Error thrown by the text toJSON reaches the caller'() {
+    const value = new Error('fresh');
+    const thrown = thrownBy(() => parser(throwingToJSON(value), empty()));
+    return { expected: thrown === value, held: value };
+  },
+  'an object thrown by the text toJSON becomes GenericFailure'() {
+    const value = { toString: () => 'thrown object' };
+    const thrown = thrownBy(() => parser(throwingToJSON(value), empty()));
+    return {
+      expected: thrown.code === 'GenericFailure' && thrown.message === 'thrown object',
+      held: value,
+    };
+  },
+  'an object whose string form throws, thrown by the text toJSON'() {
+    const value = {
+      toString() {
+        throw 'from toString';
+      },
+    };
+    const thrown = thrownBy(() => parser(throwingToJSON(value), empty()));
+    return { expected: thrown === 'from toString', held: value };
+  },
+  'the host error of a circular text reaches the caller'() {
+    const circular = {};
+    circular.self = circular;
+    const thrown = thrownBy(() => parser(circular, empty()));
+    return { expected: thrown instanceof TypeError, held: thrown };
+  },
+  'an Error thrown by the toJSON of a prefix'() {
+    const value = new Error('fresh');
+    const thrown = thrownBy(() => parser('a', { ...empty(), prefixes: ['-', throwingToJSON(value)] }));
+    return { expected: thrown === value, held: value };
+  },
+  'an object thrown by the toJSON of an option name'() {
+    const value = { toString: () => 'bad' };
+    const thrown = thrownBy(() =>
+      parser('a', { ...empty(), options: [{ name: throwingToJSON(value) }] }),
+    );
+    return {
+      expected:
+        thrown.code === 'GenericFailure' &&
+        thrown.message === 'bad on OptionConfig.name on ParserConfig.options',
+      held: value,
+    };
+  },
+};
+
+test('a value thrown while describing a bad argument is released after the call', async (t) => {
+  for (const [name, call] of Object.entries(referenceKinds)) {
+    await t.test(name, async () => {
+      const weak = [];
+      let wrong = 0;
+      for (let i = 0; i < thrownPerKind; i++) {
+        const { expected, held } = call();
+        if (!expected) wrong++;
+        weak.push(new WeakRef(held));
+      }
+      assert.equal(wrong, 0, 'calls with an unexpected outcome');
+      // A weak reference holds its target until the current job ends.
+      await new Promise((resolve) => setImmediate(resolve));
+      collectGarbage();
+      const alive = weak.filter((ref) => ref.deref() !== undefined).length;
+      t.diagnostic(`${alive} of ${thrownPerKind} thrown values still alive`);
+      // A leak keeps every one; a collector that scans the stack
+      // conservatively may keep a handful.
+      assert.ok(alive < thrownPerKind / 10, `${alive} of ${thrownPerKind} thrown values kept alive`);
+    });
+  }
+});
+
+test('mixed calls, round after round, leave memory flat and every outcome exact', (t) => {
+  // The first round brings compiled code, caches, the allocator's arenas
+  // and V8's young generation to their working size.
+  assert.deepEqual(runMixedCalls(parser, callsPerRound).failures, []);
+  const start = settledMemory();
+
+  const growth = { native: [], heapUsed: [] };
+  let previous = start;
+  for (let round = 0; round < rounds; round++) {
+    const outcome = runMixedCalls(parser, callsPerRound);
+    assert.deepEqual(outcome.failures, [], `round ${round}`);
+    assert.equal(outcome.wrong, 0, `round ${round}`);
+    const now = settledMemory();
+    if (now.native !== null) growth.native.push((now.native - previous.native) / callsPerRound);
+    growth.heapUsed.push((now.heapUsed - previous.heapUsed) / callsPerRound);
+    previous = now;
+  }
+  const residentGrowth = previous.rss - start.rss;
 
   t.diagnostic(
-    `${outcome.calls} calls: resident ${mib(before.rss)} -> ${mib(after.rss)}, ` +
-      `live heap ${mib(before.heapUsed)} -> ${mib(after.heapUsed)}`,
+    `${rounds} rounds of ${callsPerRound} calls; growth per round: ` +
+      `native heap ${growth.native.length ? growth.native.map(perCall).join(', ') : 'not readable here'}; ` +
+      `live JavaScript heap ${growth.heapUsed.map(perCall).join(', ')}; ` +
+      `resident ${(residentGrowth / MiB).toFixed(1)} MiB in all`,
   );
-  assert.deepEqual(outcome.failures, []);
-  assert.equal(outcome.wrong, 0);
-  assert.ok(
-    after.heapUsed - before.heapUsed < allowedGrowth,
-    `the live JavaScript heap grew by ${mib(after.heapUsed - before.heapUsed)}`,
-  );
-  if (!underSanitizer) {
+  if (boundPerCall) {
     assert.ok(
-      after.rss - before.rss < allowedGrowth,
-      `resident memory grew by ${mib(after.rss - before.rss)}`,
+      median(growth.heapUsed) < allowedBytesPerCall,
+      `the live JavaScript heap grew by ${perCall(median(growth.heapUsed))} in the median round`,
     );
   }
+  if (underSanitizer) return;
+  if (boundPerCall && growth.native.length > 0) {
+    assert.ok(
+      median(growth.native) < allowedBytesPerCall,
+      `native memory grew by ${perCall(median(growth.native))} in the median round`,
+    );
+  }
+  assert.ok(
+    residentGrowth < allowedResidentGrowth,
+    `resident memory grew by ${(residentGrowth / MiB).toFixed(1)} MiB`,
+  );
 });
