@@ -7,18 +7,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { thrown, esc, assertOwnError } = require('./support/errors.js');
-const path = require('node:path');
-const { parser } = require('..');
-
-function cfg(overrides = {}) {
-  return {
-    options: [{ name: 'file' }],
-    prefixes: ['--', '-'],
-    separators: ['='],
-    quotes: [],
-    ...overrides,
-  };
-}
+const { cfg } = require('./support/config.js');
+const { messages } = require('./support/messages.js');
+const { parser, file } = require('./support/module.js');
 
 // The first argument's error carries the description between backticks and
 // no configuration suffix.
@@ -30,12 +21,20 @@ function assertTextError(e, description) {
   assert.doesNotMatch(e.message, /ParserConfig|OptionConfig/);
 }
 
-test('the export is a function named parser', () => {
+test('the export is a function named parser', (t) => {
   assert.strictEqual(typeof parser, 'function');
   assert.strictEqual(parser.name, 'parser');
-  const raw = require(path.join(__dirname, '..', 'build', 'Release', 'argline.node'));
-  assert.deepStrictEqual(Object.getOwnPropertyNames(raw), ['parser']);
-  assert.strictEqual(raw.parser, parser);
+  // The native binary behind it exports nothing else. (A build that is not
+  // a native binary, such as the WebAssembly one, has no such object.)
+  const binary = Object.values(require.cache).find(
+    (loaded) => loaded.filename.endsWith('.node') && loaded.exports.parser === parser,
+  );
+  if (binary === undefined && file.endsWith('.js')) {
+    t.skip(`${file} loads no native binary`);
+    return;
+  }
+  assert.ok(binary, 'no loaded native binary exports this parser');
+  assert.deepStrictEqual(Object.getOwnPropertyNames(binary.exports), ['parser']);
 });
 
 test('no arguments: StringExpected naming Undefined', () => {
@@ -122,9 +121,9 @@ test.describe('code that runs while the first argument is described', () => {
     const circular = {};
     circular.self = circular;
     const e = thrown(() => parser(circular, cfg()));
+    // The wording is the engine's own.
     assert.ok(e instanceof TypeError, String(e));
     assert.strictEqual(Object.hasOwn(e, 'code'), false);
-    assert.match(e.message, /circular/i);
   });
 
   test.describe('a thrown value that is not an Error becomes GenericFailure with its string form', () => {
@@ -209,11 +208,7 @@ test.describe('a key with a NUL byte', () => {
   ];
   for (const [text, config, position] of cases) {
     test(JSON.stringify(text), () => {
-      assertOwnError(
-        thrown(() => parser(text, config)),
-        'GenericFailure',
-        `nul byte found in provided data at position: ${position}`,
-      );
+      assertOwnError(thrown(() => parser(text, config)), 'GenericFailure', messages.nulInKey(position));
     });
   }
 });

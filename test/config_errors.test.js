@@ -7,17 +7,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { thrown, esc, assertOwnError } = require('./support/errors.js');
-const { parser } = require('..');
-
-function cfg(overrides = {}) {
-  return {
-    options: [{ name: 'file' }],
-    prefixes: ['--'],
-    separators: ['='],
-    quotes: [["'", "'"]],
-    ...overrides,
-  };
-}
+const { cfg, emptyCfg } = require('./support/config.js');
+const { messages } = require('./support/messages.js');
+const { parser } = require('./support/module.js');
 
 // The sentence around a value description is free; the description between
 // backticks and the suffixes at the end are not, and the suffix must be
@@ -32,17 +24,17 @@ function assertConversionError(e, description, suffix) {
 
 test.describe('missing fields', () => {
   const cases = [
-    ['options absent', {}, 'Missing field `options`'],
+    ['options absent', {}, messages.missingField('options')],
     // options is read first, so the wrong later fields are never looked at.
-    ['options absent, the rest wrong', { prefixes: 1, separators: null, quotes: 'x' }, 'Missing field `options`'],
-    ['options undefined', cfg({ options: undefined }), 'Missing field `options`'],
-    ['prefixes absent', { options: [], separators: [], quotes: [] }, 'Missing field `prefixes`'],
-    ['separators absent', { options: [], prefixes: [], quotes: [] }, 'Missing field `separators`'],
-    ['quotes absent', { options: [], prefixes: [], separators: [] }, 'Missing field `quotes`'],
-    ['quotes undefined', cfg({ quotes: undefined }), 'Missing field `quotes`'],
-    ['a string as configuration', 'options', 'Missing field `options`'],
-    ['a number as configuration', 5, 'Missing field `options`'],
-    ['an array as configuration', [cfg()], 'Missing field `options`'],
+    ['options absent, the rest wrong', { prefixes: 1, separators: null, quotes: 'x' }, messages.missingField('options')],
+    ['options undefined', cfg({ options: undefined }), messages.missingField('options')],
+    ['prefixes absent', { options: [], separators: [], quotes: [] }, messages.missingField('prefixes')],
+    ['separators absent', { options: [], prefixes: [], quotes: [] }, messages.missingField('separators')],
+    ['quotes absent', { options: [], prefixes: [], separators: [] }, messages.missingField('quotes')],
+    ['quotes undefined', cfg({ quotes: undefined }), messages.missingField('quotes')],
+    ['a string as configuration', 'options', messages.missingField('options')],
+    ['a number as configuration', 5, messages.missingField('options')],
+    ['an array as configuration', [cfg()], messages.missingField('options')],
   ];
   for (const [label, config, message] of cases) {
     test(label, () => assertOwnError(thrown(() => parser('a', config)), 'InvalidArg', message));
@@ -58,13 +50,13 @@ test('a sparse array of the greatest length fails at its first hole', () => {
     assertConversionError(
       thrown(() => parser('a', cfg({ [field]: huge }))),
       'Undefined',
-      ` on ParserConfig.${field}`,
+      messages.fieldSuffix(field),
     );
   }
   assertOwnError(
     thrown(() => parser('a', cfg({ quotes: huge }))),
     'InvalidArg',
-    'Given napi value is not an array on ParserConfig.quotes',
+    messages.notAnArray('quotes'),
   );
 });
 
@@ -90,7 +82,7 @@ test.describe('a list that is not an array', () => {
       assertOwnError(
         thrown(() => parser('a', cfg({ [field]: value }))),
         'InvalidArg',
-        `Given napi value is not an array on ParserConfig.${field}`,
+        messages.notAnArray(field),
       );
     });
   }
@@ -99,12 +91,12 @@ test.describe('a list that is not an array', () => {
     assertOwnError(
       thrown(() => parser('a', { options: [], prefixes: 5, separators: null, quotes: 'x' })),
       'InvalidArg',
-      'Given napi value is not an array on ParserConfig.prefixes',
+      messages.notAnArray('prefixes'),
     );
     assertOwnError(
       thrown(() => parser('a', { options: [{}], prefixes: 5, separators: null, quotes: 'x' })),
       'InvalidArg',
-      'Missing field `name` on ParserConfig.options',
+      messages.missingName,
     );
   });
 });
@@ -133,14 +125,14 @@ test.describe('a string leaf that is not a string', () => {
       assertConversionError(
         thrown(() => parser('a', cfg({ [field]: value }))),
         description,
-        ` on ParserConfig.${field}`,
+        messages.fieldSuffix(field),
       );
     });
   }
 });
 
 test.describe('option elements', () => {
-  const missing = 'Missing field `name` on ParserConfig.options';
+  const missing = messages.missingName;
   const missingCases = [
     ['no name', [{}]],
     ['name undefined', [{ name: undefined }]],
@@ -166,7 +158,7 @@ test.describe('option elements', () => {
       assertConversionError(
         thrown(() => parser('a', cfg({ options: [{ name: 'ok' }, { name }] }))),
         description,
-        ' on OptionConfig.name on ParserConfig.options',
+        messages.optionSuffix,
       );
     });
   }
@@ -184,8 +176,7 @@ test.describe('option elements', () => {
 
 test.describe('configurations that read successfully', () => {
   test('four empty lists', () => {
-    const config = { options: [], prefixes: [], separators: [], quotes: [] };
-    assert.deepStrictEqual({ ...parser('--a=1 b', config) }, { __text: '--a=1 b' });
+    assert.deepStrictEqual({ ...parser('--a=1 b', emptyCfg()) }, { __text: '--a=1 b' });
   });
 
   test('the prototype chain, getters, extra properties, subclassed and frozen arrays', () => {
@@ -266,7 +257,7 @@ test.describe('order of reads', () => {
     const log = [];
     const config = loggedConfig(log, { replace: { prefixes: 'x' } });
     assertOwnError(thrown(() => parser('a', config)), 'InvalidArg',
-      'Given napi value is not an array on ParserConfig.prefixes');
+      messages.notAnArray('prefixes'));
     assert.deepStrictEqual(log, fullRead.slice(0, fullRead.indexOf('prefixes') + 1));
   });
 
@@ -276,7 +267,7 @@ test.describe('order of reads', () => {
       get name() { log.push('options[1].name'); return 'b'; },
     }];
     const config = loggedConfig(log, { replace: { options } });
-    assertOwnError(thrown(() => parser('a', config)), 'InvalidArg', 'Missing field `name` on ParserConfig.options');
+    assertOwnError(thrown(() => parser('a', config)), 'InvalidArg', messages.missingName);
     assert.deepStrictEqual(log, ['options', 'options[0].name']);
   });
 });
@@ -341,12 +332,12 @@ test.describe('throwing getters', () => {
     assertOwnError(
       thrown(() => parser('a', cfg({ prefixes: [throwing(7)] }))),
       'GenericFailure',
-      '7 on ParserConfig.prefixes',
+      '7' + messages.fieldSuffix('prefixes'),
     );
     assertOwnError(
       thrown(() => parser('a', cfg({ options: [{ name: throwing('bad') }] }))),
       'GenericFailure',
-      'bad on OptionConfig.name on ParserConfig.options',
+      'bad' + messages.optionSuffix,
     );
   });
 });
@@ -381,7 +372,7 @@ test.describe('nested calls from getters', () => {
       },
     });
     assert.deepStrictEqual({ ...parser('x --a=1', config) }, { file: 'x', a: '1' });
-    assertOwnError(innerError, 'InvalidArg', 'Given napi value is not an array on ParserConfig.options');
+    assertOwnError(innerError, 'InvalidArg', messages.notAnArray('options'));
   });
 
   test('a nested error that escapes the getter is what the outer caller gets', () => {
@@ -390,7 +381,7 @@ test.describe('nested calls from getters', () => {
     Object.defineProperty(config, 'quotes', {
       get() {
         try {
-          parser('a', { options: [], prefixes: [], separators: [], quotes: [[1]] });
+          parser('a', emptyCfg({ quotes: [[1]] }));
         } catch (e) {
           innerError = e;
           throw e;
@@ -399,10 +390,10 @@ test.describe('nested calls from getters', () => {
     });
     const e = thrown(() => parser('a', config));
     assert.strictEqual(e, innerError);
-    assertConversionError(e, 'Number 1 ', ' on ParserConfig.quotes');
+    assertConversionError(e, 'Number 1 ', messages.fieldSuffix('quotes'));
   });
 
-  test('calls nested several levels deep are independent', () => {
+  test('calls nested twelve levels deep are independent', () => {
     function level(n) {
       const config = cfg({ options: [{ name: `slot${n}` }] });
       if (n > 0) {
@@ -417,8 +408,8 @@ test.describe('nested calls from getters', () => {
       const result = parser(`v${n} --depth=${n}`, config);
       return { result: { ...result }, below: config.below };
     }
-    let node = level(8);
-    for (let n = 8; n >= 0; n--) {
+    let node = level(12);
+    for (let n = 12; n >= 0; n--) {
       assert.deepStrictEqual(node.result, { [`slot${n}`]: `v${n}`, depth: String(n) });
       node = node.below;
     }

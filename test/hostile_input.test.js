@@ -2,30 +2,23 @@
 
 // Input that strangers can type: huge texts, huge numbers of keys and
 // tokens, huge configurations, empty and overlapping delimiters, lone
-// surrogates and U+0000 everywhere. Each call must end in the specified
+// surrogates and U+0000 everywhere. Each call must end in the expected
 // result or error. Only results are asserted, never how long a call took
-// (the benchmark measures that).
+// (the benchmark measures that). ARGLINE_SLOW_HOST=1 (an emulated or
+// translated host) shrinks the texts and counts sixteenfold.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { parser } = require('..');
+const { cfg, emptyCfg: config } = require('./support/config.js');
+const { messages } = require('./support/messages.js');
+const { parser } = require('./support/module.js');
 
 const MiB = 1024 * 1024;
+const slowHost = process.env.ARGLINE_SLOW_HOST === '1';
+const textBytes = (slowHost ? 4 : 64) * MiB;
+const count = slowHost ? 10_000 : 100_000;
 
-const config = (fields = {}) => ({
-  options: [],
-  prefixes: [],
-  separators: [],
-  quotes: [],
-  ...fields,
-});
-
-const cli = config({
-  options: [{ name: 'file' }],
-  prefixes: ['--', '-'],
-  separators: ['='],
-  quotes: [["'", "'"]],
-});
+const cli = cfg({ options: [{ name: 'file' }] });
 
 // Compares without printing 64 MiB strings when they differ.
 function assertSameText(actual, expected, what) {
@@ -39,32 +32,32 @@ function assertSameText(actual, expected, what) {
   );
 }
 
-test('texts of 64 MiB', async (t) => {
+test(`texts of ${textBytes / MiB} MiB`, async (t) => {
   const rows = [
     {
       name: 'one token',
-      text: 'x'.repeat(64 * MiB),
+      text: 'x'.repeat(textBytes),
       expected: (text) => ({ file: text }),
     },
-    { name: 'only spaces', text: ' '.repeat(64 * MiB), expected: () => ({}) },
+    { name: 'only spaces', text: ' '.repeat(textBytes), expected: () => ({}) },
     {
       name: 'two-byte characters in one token',
-      text: 'é'.repeat(32 * MiB),
+      text: 'é'.repeat(textBytes / 2),
       expected: (text) => ({ file: text }),
     },
     {
-      name: 'one option with a 64 MiB value',
-      text: `--k="${'v'.repeat(64 * MiB - 6)}"`,
+      name: 'one option with a value of all of it',
+      text: `--k="${'v'.repeat(textBytes - 6)}"`,
       expected: (text) => ({ k: text.slice(5, -1) }),
     },
     {
       name: 'an unterminated quote running to the end',
-      text: `'${'a b '.repeat(16 * MiB - 1)}abc`,
+      text: `'${'a b '.repeat(textBytes / 4 - 1)}abc`,
       expected: (text) => ({ file: text.slice(1) }),
     },
     {
-      name: '32 Mi one-letter tokens',
-      text: 'a '.repeat(32 * MiB),
+      name: 'one-letter tokens, half the bytes each',
+      text: 'a '.repeat(textBytes / 2),
       expected: (text) => ({ file: 'a', __text: text.slice(2, -1) }),
     },
   ];
@@ -78,16 +71,14 @@ test('texts of 64 MiB', async (t) => {
   }
 });
 
-test('100,000 distinct keys', () => {
-  const count = 100_000;
+test(`${count} distinct keys`, () => {
   const text = Array.from({ length: count }, (_, i) => `--key${i}=${i}`).join(' ');
   const result = parser(text, cli);
   assert.equal(Object.keys(result).length, count);
   for (let i = 0; i < count; i++) assert.equal(result[`key${i}`], String(i));
 });
 
-test('100,000 tokens under one key', async (t) => {
-  const count = 100_000;
+test(`${count} tokens under one key`, async (t) => {
   await t.test('a repeated option', () => {
     const result = parser('--tag=v '.repeat(count), cli);
     assert.deepEqual(result, { tag: Array(count).fill('v').join(' ') });
@@ -213,10 +204,7 @@ test('lone surrogates in every field arrive as U+FFFD', () => {
 });
 
 test('U+0000 in every field', () => {
-  const nulKey = (position) => ({
-    code: 'GenericFailure',
-    message: `nul byte found in provided data at position: ${position}`,
-  });
+  const nulKey = (position) => ({ code: 'GenericFailure', message: messages.nulInKey(position) });
   const results = [
     { text: 'a\0b \0', config: config({ options: [{ name: 'f' }] }), expected: { f: 'a\0b', __text: '\0' } },
     { text: '--k=\0', config: cli, expected: { k: '\0' } },

@@ -5,9 +5,10 @@
 // buffer's edge must come back whole either way.
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { parser } = require('..');
+const { emptyCfg } = require('./support/config.js');
+const { parser } = require('./support/module.js');
 
-const none = { options: [], prefixes: [], separators: [], quotes: [] };
+const none = emptyCfg();
 const characters = ['a', 'é', '€', '😀']; // 1, 2, 3 and 4 bytes in UTF-8
 
 function textsAround(byteLength) {

@@ -5,29 +5,13 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
-const { parser } = require('..');
-
-// The configuration most cases share: two positional slots, long and short
-// prefixes, two separators and the apostrophe as quote.
-function cfg(overrides = {}) {
-  return {
-    options: [{ name: 'file' }, { name: 'mode' }],
-    prefixes: ['--', '-'],
-    separators: ['=', ':'],
-    quotes: [["'", "'"]],
-    ...overrides,
-  };
-}
+const { cfg, emptyCfg } = require('./support/config.js');
+const { parser } = require('./support/module.js');
 
 // Positional slots t0, t1, ... and no prefixes: every token lands in its own
 // slot, so the result shows the token list itself.
 function slots(n, quotes) {
-  return {
-    options: Array.from({ length: n }, (_, i) => ({ name: `t${i}` })),
-    prefixes: [],
-    separators: [],
-    quotes,
-  };
+  return emptyCfg({ options: Array.from({ length: n }, (_, i) => ({ name: `t${i}` })), quotes });
 }
 
 // Every own property must be an ordinary, enumerable, writable string data
@@ -144,14 +128,14 @@ test.describe('positional tokens and joining', () => {
 });
 
 test.describe('quotes and splitting', () => {
-  const none = { options: [], prefixes: [], separators: [] };
+  const apostrophe = emptyCfg({ quotes: [["'", "'"]] });
   check([
     ["a 'b c' d", cfg(), { file: 'a', mode: 'b c', __text: 'd' }],
     ["--name='a b' c", cfg(), { name: '', file: 'a b', mode: 'c' }],
-    ["a 'b c'", { ...none, quotes: [["'", "'"]] }, { __text: 'a b c' }],
-    ["a '' b", { ...none, quotes: [["'", "'"]] }, { __text: 'a  b' }],
-    ["'' b", { ...none, quotes: [["'", "'"]] }, { __text: 'b' }],
-    ["''", { ...none, quotes: [["'", "'"]] }, { __text: '' }],
+    ["a 'b c'", apostrophe, { __text: 'a b c' }],
+    ["a '' b", apostrophe, { __text: 'a  b' }],
+    ["'' b", apostrophe, { __text: 'b' }],
+    ["''", apostrophe, { __text: '' }],
     // Only two-text entries make pairs; the others are skipped.
     ["a 'b c'", slots(3, [['x'], ['a', 'b', 'c'], ["'", "'"], []]), { t0: 'a', t1: 'b c' }],
     ["a 'b c'", slots(3, []), { t0: 'a', t1: "'b", t2: "c'" }],

@@ -10,19 +10,14 @@
 //   { result: {...} }          the exact own properties of the result
 //   { error: { code, message } } an Error with exactly that code and message
 //   { thrown: value }          exactly this value (same identity) is thrown
-//   { typeError: RegExp }      a TypeError of the host whose message matches
+//   { typeError: true }        a TypeError of the host (its wording is the
+//                              engine's own, so it is not compared)
 
-const empty = () => ({ options: [], prefixes: [], separators: [], quotes: [] });
+const { cfg, emptyCfg: empty } = require('./config.js');
+const { messages } = require('./messages.js');
 
-const realistic = {
-  options: [{ name: 'command' }, { name: 'service' }],
-  prefixes: ['--', '-'],
-  separators: ['=', ':'],
-  quotes: [['"', '"'], ["'", "'"]],
-};
-
-const conversion = (description) =>
-  `Failed to convert value \`${description}\` into a string`;
+const realistic = cfg({ quotes: [['"', '"'], ["'", "'"]] });
+const { conversion } = messages;
 
 // Thrown by getters and toJSON methods; rethrown to the caller unchanged.
 const thrownError = new Error('thrown by caller code');
@@ -70,8 +65,8 @@ const cases = [
       parser('/deploy web "blue green" --env=prod --replicas:3 --force -v', realistic),
     expect: {
       result: {
-        command: '/deploy',
-        service: 'web',
+        file: '/deploy',
+        mode: 'web',
         __text: 'blue green',
         env: 'prod',
         replicas: '3',
@@ -84,12 +79,12 @@ const cases = [
   {
     name: 'a NUL in a value',
     call: (parser) => parser('--a=x\u0000y z\u0000', realistic),
-    expect: { result: { a: 'x\u0000y', command: 'z\u0000' } },
+    expect: { result: { a: 'x\u0000y', file: 'z\u0000' } },
   },
   {
     name: 'multi-byte text and a repeated key',
     call: (parser) => parser('--tag=é --tag=“ü” ñ', realistic),
-    expect: { result: { tag: 'é ü', command: 'ñ' } },
+    expect: { result: { tag: 'é ü', file: 'ñ' } },
   },
   {
     name: 'a nested call from a getter, five levels deep',
@@ -170,27 +165,24 @@ const cases = [
   {
     name: 'no configuration',
     call: (parser) => parser('a'),
-    expect: { typeError: /^Cannot convert undefined or null to object$/ },
+    expect: { typeError: true },
   },
   {
     name: 'a string as configuration',
     call: (parser) => parser('a', 'config'),
-    expect: { error: { code: 'InvalidArg', message: 'Missing field `options`' } },
+    expect: { error: { code: 'InvalidArg', message: messages.missingField('options') } },
   },
   ...['options', 'prefixes', 'separators', 'quotes'].flatMap((field) => [
     {
       name: `a missing ${field}`,
       call: (parser) => parser('a', configWith(field, { value: undefined })),
-      expect: { error: { code: 'InvalidArg', message: `Missing field \`${field}\`` } },
+      expect: { error: { code: 'InvalidArg', message: messages.missingField(field) } },
     },
     {
       name: `null as ${field}`,
       call: (parser) => parser('a', configWith(field, { value: null })),
       expect: {
-        error: {
-          code: 'InvalidArg',
-          message: `Given napi value is not an array on ParserConfig.${field}`,
-        },
+        error: { code: 'InvalidArg', message: messages.notAnArray(field) },
       },
     },
     {
@@ -211,7 +203,7 @@ const cases = [
       expect: {
         error: {
           code: 'StringExpected',
-          message: `${conversion('Number 5 ')} on ParserConfig.${field}`,
+          message: conversion('Number 5 ') + messages.fieldSuffix(field),
         },
       },
     },
@@ -222,7 +214,7 @@ const cases = [
       expect: {
         error: {
           code: 'StringExpected',
-          message: `${conversion('Undefined')} on ParserConfig.${field}`,
+          message: conversion('Undefined') + messages.fieldSuffix(field),
         },
       },
     },
@@ -247,13 +239,13 @@ const cases = [
             ],
           }),
         ),
-      expect: { error: { code: 'GenericFailure', message: `7 on ParserConfig.${field}` } },
+      expect: { error: { code: 'GenericFailure', message: '7' + messages.fieldSuffix(field) } },
     },
   ]),
   {
     name: 'an option without a name',
     call: (parser) => parser('a', { ...empty(), options: [{ name: 'x' }, {}] }),
-    expect: { error: { code: 'InvalidArg', message: 'Missing field `name` on ParserConfig.options' } },
+    expect: { error: { code: 'InvalidArg', message: messages.missingName } },
   },
   {
     name: 'an option whose name is null',
@@ -261,7 +253,7 @@ const cases = [
     expect: {
       error: {
         code: 'StringExpected',
-        message: `${conversion('Null')} on OptionConfig.name on ParserConfig.options`,
+        message: conversion('Null') + messages.optionSuffix,
       },
     },
   },
@@ -287,7 +279,7 @@ const cases = [
     name: 'a quotes entry that is a string',
     call: (parser) => parser('a', { ...empty(), quotes: [['"', '"'], "'"] }),
     expect: {
-      error: { code: 'InvalidArg', message: 'Given napi value is not an array on ParserConfig.quotes' },
+      error: { code: 'InvalidArg', message: messages.notAnArray('quotes') },
     },
   },
   {
@@ -296,7 +288,7 @@ const cases = [
     expect: {
       error: {
         code: 'StringExpected',
-        message: `${conversion('Number 1 ')} on ParserConfig.quotes`,
+        message: conversion('Number 1 ') + messages.fieldSuffix('quotes'),
       },
     },
   },
@@ -312,14 +304,14 @@ const cases = [
     name: 'a NUL in an option name taken from the text',
     call: (parser) => parser('--ab\u0000c=1', realistic),
     expect: {
-      error: { code: 'GenericFailure', message: 'nul byte found in provided data at position: 2' },
+      error: { code: 'GenericFailure', message: messages.nulInKey(2) },
     },
   },
   {
     name: 'a NUL in a configured option name',
     call: (parser) => parser('x --ok', { ...realistic, options: [{ name: 'abc\u0000' }] }),
     expect: {
-      error: { code: 'GenericFailure', message: 'nul byte found in provided data at position: 3' },
+      error: { code: 'GenericFailure', message: messages.nulInKey(3) },
     },
   },
 ];
@@ -347,9 +339,7 @@ function mismatch(testCase, outcome) {
     return thrown === expect.thrown ? null : `threw ${describe(thrown)}`;
   }
   if (expect.typeError) {
-    return thrown instanceof TypeError && expect.typeError.test(thrown.message)
-      ? null
-      : `threw ${describe(thrown)}`;
+    return thrown instanceof TypeError ? null : `threw ${describe(thrown)}`;
   }
   if (!(thrown instanceof Error) || thrown === thrownError) return `threw ${describe(thrown)}`;
   if (thrown.code !== expect.error.code || thrown.message !== expect.error.message) {
