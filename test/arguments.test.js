@@ -6,20 +6,13 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
-const { thrown, esc, assertOwnError } = require('./support/errors.js');
+const { thrown, assertOwnError, assertConversionError } = require('./support/errors.js');
 const { cfg } = require('./support/config.js');
 const { messages } = require('./support/messages.js');
 const { parser, file } = require('./support/module.js');
 
-// The first argument's error carries the description between backticks and
-// no configuration suffix.
-function assertTextError(e, description) {
-  assert.ok(e instanceof Error, `not an Error: ${String(e)}`);
-  assert.strictEqual(Object.getPrototypeOf(e), Error.prototype);
-  assert.strictEqual(e.code, 'StringExpected');
-  assert.match(e.message, new RegExp('`' + esc(description) + '`'));
-  assert.doesNotMatch(e.message, /ParserConfig|OptionConfig/);
-}
+// The first argument's error names the value and carries no suffix.
+const assertTextError = (e, description) => assertConversionError(e, description);
 
 test('the export is a function named parser', (t) => {
   assert.strictEqual(typeof parser, 'function');

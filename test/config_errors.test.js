@@ -6,21 +6,10 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
-const { thrown, esc, assertOwnError } = require('./support/errors.js');
+const { thrown, assertOwnError, assertConversionError } = require('./support/errors.js');
 const { cfg, emptyCfg } = require('./support/config.js');
 const { messages } = require('./support/messages.js');
 const { parser } = require('./support/module.js');
-
-// The sentence around a value description is free; the description between
-// backticks and the suffixes at the end are not, and the suffix must be
-// added once.
-function assertConversionError(e, description, suffix) {
-  assert.ok(e instanceof Error, `not an Error: ${String(e)}`);
-  assert.strictEqual(e.code, 'StringExpected');
-  assert.match(e.message, new RegExp('`' + esc(description) + '`'));
-  assert.match(e.message, new RegExp(esc(suffix) + '$'));
-  assert.strictEqual(e.message.split('ParserConfig.').length, 2, e.message);
-}
 
 test.describe('missing fields', () => {
   const cases = [

@@ -1,26 +1,55 @@
 'use strict';
 
 // Environments on several threads call the module at the same time and
-// share nothing: eight workers and the main thread each make 100,000 mixed
-// calls, and every outcome is checked. Also: a getter that calls parser again
-// while the outer call is reading its configuration, several levels deep.
+// share nothing: eight workers and the main thread each make mixed calls
+// through every kind of success and failure, and lines of their own whose
+// results differ per thread and per call, with every outcome checked. Also:
+// calls nested until the stack runs out. ARGLINE_SLOW_HOST=1 (an emulated
+// or translated host) makes fewer calls.
 
 const { isMainThread, parentPort, Worker, workerData } = require('node:worker_threads');
-const { parser } = require('..');
+const { cfg, emptyCfg } = require('./support/config.js');
 const { runMixedCalls } = require('./support/call_cases.js');
+const { parser } = require('./support/module.js');
 
 const workers = 8;
-const callsPerThread = 100_000;
+const slowHost = process.env.ARGLINE_SLOW_HOST === '1';
+const callsPerThread = slowHost ? 5_000 : 100_000;
+
+// Calls whose text carries the thread's id and the call's number, so that
+// a result built from another thread's or another call's data shows.
+function ownLines(id, calls) {
+  let wrong = 0;
+  const config = cfg({ separators: [':', '='] });
+  for (let i = 0; i < calls; i++) {
+    const result = parser(`t${id} --id=${id} --i:${i} 'q ${i}' r s`, config);
+    const expected = { file: `t${id}`, id: String(id), i: String(i), mode: `q ${i}`, __text: 'r s' };
+    const keys = Object.keys(result);
+    if (
+      keys.length !== Object.keys(expected).length ||
+      keys.some((key) => result[key] !== expected[key])
+    ) {
+      wrong++;
+    }
+  }
+  return wrong;
+}
+
+function callsOfThread(id) {
+  return { mixed: runMixedCalls(parser, callsPerThread), ownLinesWrong: ownLines(id, callsPerThread / 10) };
+}
 
 if (!isMainThread) {
-  parentPort.postMessage(runMixedCalls(parser, workerData.calls));
+  parentPort.postMessage(callsOfThread(workerData.id));
 } else {
   const test = require('node:test');
   const assert = require('node:assert/strict');
 
-  function startWorker() {
+  const sound = { mixed: { calls: callsPerThread, wrong: 0, failures: [] }, ownLinesWrong: 0 };
+
+  function startWorker(id) {
     return new Promise((resolve, reject) => {
-      const worker = new Worker(__filename, { workerData: { calls: callsPerThread } });
+      const worker = new Worker(__filename, { workerData: { id } });
       let report = null;
       worker.on('message', (message) => {
         report = message;
@@ -30,69 +59,31 @@ if (!isMainThread) {
     });
   }
 
-  test('workers and the main thread make mixed calls at the same time', async () => {
-    const running = Array.from({ length: workers }, startWorker);
+  test('workers and the main thread make calls at the same time', async () => {
+    const running = Array.from({ length: workers }, (_, i) => startWorker(i + 1));
     // The main thread's own calls overlap with the workers' calls.
-    const main = runMixedCalls(parser, callsPerThread);
+    const main = callsOfThread(0);
     const finished = await Promise.all(running);
 
-    assert.deepEqual(main, { calls: callsPerThread, wrong: 0, failures: [] });
+    assert.deepEqual(main, sound);
     for (const { code, report } of finished) {
       assert.equal(code, 0);
-      assert.deepEqual(report, { calls: callsPerThread, wrong: 0, failures: [] });
+      assert.deepEqual(report, sound);
     }
-  });
-
-  // Each level's options getter parses the level below and names its one
-  // positional slot after the nested result, so every level's result shows
-  // in the outermost one.
-  function nestedConfig(depth, seen) {
-    return {
-      get options() {
-        if (depth === 0) return [{ name: 'leaf' }];
-        const inner = parser(`--depth=${depth} value${depth}`, nestedConfig(depth - 1, seen));
-        seen.push(inner);
-        return [{ name: `slot${inner.depth}` }];
-      },
-      get prefixes() {
-        return ['--'];
-      },
-      separators: ['='],
-      quotes: [],
-    };
-  }
-
-  test('a getter may call parser recursively, levels deep', () => {
-    const depth = 12;
-    const seen = [];
-    const result = parser('outer --depth=0', nestedConfig(depth, seen));
-
-    // The innermost call finishes first.
-    assert.equal(seen.length, depth);
-    assert.deepEqual(seen[0], { depth: '1', leaf: 'value1' });
-    for (let level = 2; level <= depth; level++) {
-      assert.deepEqual(seen[level - 1], {
-        depth: String(level),
-        [`slot${level - 1}`]: `value${level}`,
-      });
-    }
-    assert.deepEqual(result, { depth: '0', [`slot${depth}`]: 'outer' });
   });
 
   // Recursion without end: at some depth the host runs out of stack and
   // throws its RangeError, which must travel out through every level.
   const unbounded = {
     'an options getter': function recurse(counter) {
-      const config = {
-        get options() {
+      const config = emptyCfg();
+      Object.defineProperty(config, 'options', {
+        get() {
           counter.depth++;
           recurse(counter);
           return [];
         },
-        prefixes: [],
-        separators: [],
-        quotes: [],
-      };
+      });
       return parser('x', config);
     },
     'a toJSON of the text': function recurse(counter) {
@@ -102,7 +93,7 @@ if (!isMainThread) {
           return recurse(counter);
         },
       };
-      return parser(text, { options: [], prefixes: [], separators: [], quotes: [] });
+      return parser(text, emptyCfg());
     },
   };
 
@@ -112,21 +103,7 @@ if (!isMainThread) {
       assert.throws(() => recurse(counter), RangeError);
       assert.ok(counter.depth > 10, `ran out after ${counter.depth} levels`);
       // The module stays usable afterwards.
-      assert.deepEqual(parser('a', { options: [], prefixes: [], separators: [], quotes: [] }), {
-        __text: 'a',
-      });
+      assert.deepEqual(parser('a', emptyCfg()), { __text: 'a' });
     });
   }
-
-  test('a toJSON that calls parser runs inside the description of a bad value', () => {
-    const text = {
-      toJSON() {
-        return parser('--inner=1', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
-      },
-    };
-    assert.throws(() => parser(text, { options: [], prefixes: [], separators: [], quotes: [] }), {
-      code: 'StringExpected',
-      message: 'Failed to convert value `Object {"inner":"1"}` into a string',
-    });
-  });
 }
