@@ -171,9 +171,11 @@ test('a value thrown while describing a bad argument is released after the call'
 });
 
 test('mixed calls, round after round, leave memory flat and every outcome exact', (t) => {
-  // The first round brings compiled code, caches, the allocator's arenas
+  // Two rounds first bring compiled code, caches, the allocator's arenas
   // and V8's young generation to their working size.
-  assert.deepEqual(runMixedCalls(parser, callsPerRound).failures, []);
+  for (let round = 0; round < 2; round++) {
+    assert.deepEqual(runMixedCalls(parser, callsPerRound).failures, []);
+  }
   const start = settledMemory();
 
   const growth = { native: [], heapUsed: [] };
