@@ -18,25 +18,42 @@ const callsPerThread = slowHost ? 5_000 : 100_000;
 
 // Calls whose text carries the thread's id and the call's number, so that
 // a result built from another thread's or another call's data shows.
-function ownLines(id, calls) {
+function ownLines(id, first, calls) {
   let wrong = 0;
   const config = cfg({ separators: [':', '='] });
-  for (let i = 0; i < calls; i++) {
-    const result = parser(`t${id} --id=${id} --i:${i} 'q ${i}' r s`, config);
+  for (let i = first; i < first + calls; i++) {
     const expected = { file: `t${id}`, id: String(id), i: String(i), mode: `q ${i}`, __text: 'r s' };
-    const keys = Object.keys(result);
-    if (
-      keys.length !== Object.keys(expected).length ||
-      keys.some((key) => result[key] !== expected[key])
-    ) {
+    try {
+      const result = parser(`t${id} --id=${id} --i:${i} 'q ${i}' r s`, config);
+      const keys = Object.keys(result);
+      if (
+        keys.length !== Object.keys(expected).length ||
+        keys.some((key) => result[key] !== expected[key])
+      ) {
+        wrong++;
+      }
+    } catch {
       wrong++;
     }
   }
   return wrong;
 }
 
+// The thread's calls, in slices that alternate the shared mix with its own
+// lines, so that both kinds overlap with the other threads' calls.
 function callsOfThread(id) {
-  return { mixed: runMixedCalls(parser, callsPerThread), ownLinesWrong: ownLines(id, callsPerThread / 10) };
+  const slices = 10;
+  const mixed = { calls: 0, wrong: 0, failures: [] };
+  let ownLinesWrong = 0;
+  for (let slice = 0; slice < slices; slice++) {
+    const outcome = runMixedCalls(parser, callsPerThread / slices);
+    mixed.calls += outcome.calls;
+    mixed.wrong += outcome.wrong;
+    mixed.failures.push(...outcome.failures.slice(0, 5 - mixed.failures.length));
+    const ownCalls = callsPerThread / slices / 10;
+    ownLinesWrong += ownLines(id, slice * ownCalls, ownCalls);
+  }
+  return { mixed, ownLinesWrong };
 }
 
 if (!isMainThread) {
