@@ -30,6 +30,8 @@ const fs = require('node:fs');
 const { parser } = require('./support/module.js');
 const { runMixedCalls } = require('./support/call_cases.js');
 const { collectGarbage } = require('./support/gc.js');
+const { emptyCfg: empty } = require('./support/config.js');
+const { messages } = require('./support/messages.js');
 
 const underSanitizer = process.env.ARGLINE_SANITIZED === '1';
 const slowHost = process.env.ARGLINE_SLOW_HOST === '1';
@@ -83,7 +85,6 @@ const perCall = (bytes) => `${bytes.toFixed(2)} B/call`;
 // call, each with fresh values. `call()` makes one call and returns whether
 // its outcome was the expected one, and the value the module held for a
 // while (which nothing else refers to once the call has returned).
-const empty = () => ({ options: [], prefixes: [], separators: [], quotes: [] });
 const throwingToJSON = (value) => ({
   toJSON() {
     throw value;
@@ -109,7 +110,7 @@ const referenceKinds = {
     const value = { toString: () => 'thrown object' };
     const thrown = thrownBy(() => parser(throwingToJSON(value), empty()));
     return {
-      expected: thrown.code === 'GenericFailure' && thrown.message === 'thrown object',
+      expected: thrown?.code === 'GenericFailure' && thrown.message === 'thrown object',
       held: value,
     };
   },
@@ -130,18 +131,14 @@ const referenceKinds = {
   },
   'an Error thrown by the toJSON of a prefix'() {
     const value = new Error('fresh');
-    const thrown = thrownBy(() => parser('a', { ...empty(), prefixes: ['-', throwingToJSON(value)] }));
+    const thrown = thrownBy(() => parser('a', empty({ prefixes: ['-', throwingToJSON(value)] })));
     return { expected: thrown === value, held: value };
   },
   'an object thrown by the toJSON of an option name'() {
     const value = { toString: () => 'bad' };
-    const thrown = thrownBy(() =>
-      parser('a', { ...empty(), options: [{ name: throwingToJSON(value) }] }),
-    );
+    const thrown = thrownBy(() => parser('a', empty({ options: [{ name: throwingToJSON(value) }] })));
     return {
-      expected:
-        thrown.code === 'GenericFailure' &&
-        thrown.message === 'bad on OptionConfig.name on ParserConfig.options',
+      expected: thrown?.code === 'GenericFailure' && thrown.message === 'bad' + messages.optionSuffix,
       held: value,
     };
   },
