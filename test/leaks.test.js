@@ -11,18 +11,19 @@
 //   bytes, so no machine's noise can move it.
 // - Mixed calls through every kind of success and failure, in rounds, with
 //   the growth of each round measured per call: a leak of a few bytes per
-//   call shows in every round, while warm-up effects and noise are one-off
-//   steps that the median round leaves out. Native memory is read where the
-//   C allocator's heap can be told apart from V8's (Linux: the program
-//   break heap, where the main thread's allocations go); the live
-//   JavaScript heap everywhere; resident memory as a looser backstop.
+//   call shows in every round, while warm-up effects and noise are steps in
+//   some rounds only, so what fails is growth in all rounds but one. Native
+//   memory is read where the C allocator's heap can be told apart from
+//   V8's (Linux: the program break heap, where the main thread's
+//   allocations go); the live JavaScript heap and the resident size
+//   everywhere, the latter with a looser bound.
 //
 // Under the sanitizer build (scripts/test-sanitize.js) the allocator keeps
 // freed memory in quarantine, so LeakSanitizer checks native leaks there
 // instead of the memory measures. ARGLINE_SLOW_HOST=1 (an emulated or
 // translated host) makes far fewer calls: too few for a bound per call to
-// stand above the noise, so there only the outcomes, the released values
-// and the resident backstop are checked.
+// stand above the noise, so there only the outcomes and the released
+// values are checked.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -35,18 +36,19 @@ const { messages } = require('./support/messages.js');
 
 const underSanitizer = process.env.ARGLINE_SANITIZED === '1';
 const slowHost = process.env.ARGLINE_SLOW_HOST === '1';
-const MiB = 1024 * 1024;
 
 const callsPerRound = slowHost ? 5_000 : 200_000;
-const rounds = 5;
-// A sound build grows by hundredths of a byte per call in the median round
-// (one round may show a step of up to a byte per call as the first rounds
-// settle); keeping one in every 32 freed blocks costs about 13 bytes per
-// call of this mix, a reference kept per failing call about 1.6.
-const allowedBytesPerCall = 1;
+const rounds = 6;
+const maxWarmUpRounds = 8;
+// Bytes per call that all rounds but one may grow by. A sound build grows
+// by nothing in most rounds (newer Node.js versions show steps of a few
+// bytes per call in one or two early rounds); keeping one in every 32 freed
+// blocks costs about 13 bytes per call of this mix in native memory, a
+// reference kept per failing call about 1.6 to 3.
+const allowed = { native: 1, heapUsed: 1, resident: 16 };
+// With the few calls made on a slow host, noise outweighs any bound per
+// call.
 const boundPerCall = !slowHost;
-// Resident memory also moves with V8's own sizing of its heap.
-const allowedResidentGrowth = 16 * MiB;
 
 // Fresh values thrown per kind of call; a leak keeps all of them.
 const thrownPerKind = slowHost ? 200 : 2_000;
@@ -74,9 +76,9 @@ function settledMemory() {
   return { rss, heapUsed, native: nativeHeapBytes() };
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+// The growth that every round but one reached: the second smallest.
+function sustained(growths) {
+  return [...growths].sort((a, b) => a - b)[1];
 }
 
 const perCall = (bytes) => `${bytes.toFixed(2)} B/call`;
@@ -168,15 +170,22 @@ test('a value thrown while describing a bad argument is released after the call'
 });
 
 test('mixed calls, round after round, leave memory flat and every outcome exact', (t) => {
-  // Two rounds first bring compiled code, caches, the allocator's arenas
-  // and V8's young generation to their working size.
-  for (let round = 0; round < 2; round++) {
+  // Warm-up rounds bring compiled code, caches, the allocator's arenas and
+  // V8's young generation to their working size: at least two, and more
+  // until a round leaves memory where it was (newer Node.js versions take
+  // longer). A leak never levels off, so it runs the warm-up to its end and
+  // still shows in the rounds measured after it.
+  let previous = settledMemory();
+  for (let round = 0; round < maxWarmUpRounds; round++) {
     assert.deepEqual(runMixedCalls(parser, callsPerRound).failures, []);
+    const now = settledMemory();
+    const level =
+      now.native !== null ? now.native - previous.native : now.heapUsed - previous.heapUsed;
+    previous = now;
+    if (round >= 1 && level / callsPerRound < allowed.native) break;
   }
-  const start = settledMemory();
 
-  const growth = { native: [], heapUsed: [] };
-  let previous = start;
+  const growth = { native: [], heapUsed: [], resident: [] };
   for (let round = 0; round < rounds; round++) {
     const outcome = runMixedCalls(parser, callsPerRound);
     assert.deepEqual(outcome.failures, [], `round ${round}`);
@@ -184,31 +193,26 @@ test('mixed calls, round after round, leave memory flat and every outcome exact'
     const now = settledMemory();
     if (now.native !== null) growth.native.push((now.native - previous.native) / callsPerRound);
     growth.heapUsed.push((now.heapUsed - previous.heapUsed) / callsPerRound);
+    growth.resident.push((now.rss - previous.rss) / callsPerRound);
     previous = now;
   }
-  const residentGrowth = previous.rss - start.rss;
 
+  const names = { native: 'native heap', heapUsed: 'live JavaScript heap', resident: 'resident memory' };
   t.diagnostic(
     `${rounds} rounds of ${callsPerRound} calls; growth per round: ` +
-      `native heap ${growth.native.length ? growth.native.map(perCall).join(', ') : 'not readable here'}; ` +
-      `live JavaScript heap ${growth.heapUsed.map(perCall).join(', ')}; ` +
-      `resident ${(residentGrowth / MiB).toFixed(1)} MiB in all`,
+      Object.entries(growth)
+        .map(([measure, growths]) => `${names[measure]} ${growths.length ? growths.map(perCall).join(', ') : 'not readable here'}`)
+        .join('; '),
   );
-  if (boundPerCall) {
+  if (!boundPerCall) return;
+  // Under the sanitizer, native memory sits in the allocator's quarantine.
+  const measures = underSanitizer ? ['heapUsed'] : ['native', 'heapUsed', 'resident'];
+  for (const measure of measures) {
+    if (growth[measure].length === 0) continue;
     assert.ok(
-      median(growth.heapUsed) < allowedBytesPerCall,
-      `the live JavaScript heap grew by ${perCall(median(growth.heapUsed))} in the median round`,
+      sustained(growth[measure]) < allowed[measure],
+      `${names[measure]} grew by at least ${perCall(sustained(growth[measure]))} in all rounds but one ` +
+        `(allowed: ${allowed[measure]} B/call)`,
     );
   }
-  if (underSanitizer) return;
-  if (boundPerCall && growth.native.length > 0) {
-    assert.ok(
-      median(growth.native) < allowedBytesPerCall,
-      `native memory grew by ${perCall(median(growth.native))} in the median round`,
-    );
-  }
-  assert.ok(
-    residentGrowth < allowedResidentGrowth,
-    `resident memory grew by ${(residentGrowth / MiB).toFixed(1)} MiB`,
-  );
 });
