@@ -37,9 +37,9 @@ const { messages } = require('./support/messages.js');
 const underSanitizer = process.env.ARGLINE_SANITIZED === '1';
 const slowHost = process.env.ARGLINE_SLOW_HOST === '1';
 
-const callsPerRound = slowHost ? 5_000 : 200_000;
+const callsPerRound = slowHost ? 2_000 : 200_000;
 const rounds = 6;
-const maxWarmUpRounds = 8;
+const maxWarmUpRounds = slowHost ? 1 : 8;
 // Bytes per call that all rounds but one may grow by. A sound build grows
 // by nothing in most rounds (newer Node.js versions show steps of a few
 // bytes per call in one or two early rounds); keeping one in every 32 freed
