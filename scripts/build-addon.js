@@ -1,0 +1,15 @@
+'use strict';
+
+// Builds the addon from source into build/Release, where the loader looks
+// first: `npm run build`, and before every `npm test`. npm runs no script of
+// the package at install time (it would count `prepare` as an install
+// script and warn every user), so a checkout is built by hand, once, after
+// `npm install`. The build's output goes to standard error.
+const { execFileSync } = require('node:child_process');
+const path = require('node:path');
+
+const root = path.join(__dirname, '..');
+execFileSync(process.execPath, [require.resolve('cmake-js/bin/cmake-js'), 'compile', '--directory', root], {
+  cwd: root,
+  stdio: ['ignore', process.stderr, 'inherit'],
+});
