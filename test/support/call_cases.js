@@ -10,7 +10,7 @@
 //   { result: {...} }          the exact own properties of the result
 //   { error: { code, message } } an Error with exactly that code and message
 //   { thrown: value }          exactly this value (same identity) is thrown
-//   { typeError: RegExp }      a TypeError of the host whose message matches
+//   { typeError: true }        a TypeError of the host (the engine words it)
 
 const empty = () => ({ options: [], prefixes: [], separators: [], quotes: [] });
 
@@ -170,7 +170,7 @@ const cases = [
   {
     name: 'no configuration',
     call: (parser) => parser('a'),
-    expect: { typeError: /^Cannot convert undefined or null to object$/ },
+    expect: { typeError: true },
   },
   {
     name: 'a string as configuration',
@@ -347,7 +347,7 @@ function mismatch(testCase, outcome) {
     return thrown === expect.thrown ? null : `threw ${describe(thrown)}`;
   }
   if (expect.typeError) {
-    return thrown instanceof TypeError && expect.typeError.test(thrown.message)
+    return thrown instanceof TypeError && !Object.hasOwn(thrown, 'code')
       ? null
       : `threw ${describe(thrown)}`;
   }
