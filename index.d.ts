@@ -75,7 +75,7 @@ export interface ParserError extends Error {
  *
  * @throws {ParserError} when `text` is not a string or `config` has the wrong shape.
  */
-export declare function parser<const Name extends string = string>(
+export declare function parser<Name extends string = string>(
   text: string,
   config: ParserConfig<Name>,
 ): ParsedValues<Name>;
