@@ -207,6 +207,28 @@ describe('the packed tarball', () => {
     assertCallsWork(project);
   });
 
+  it('passes the addon suites with the prebuilt binary it installed', (t) => {
+    // The suites load `require('..')`, and one of them the binary at
+    // build/Release itself: copied into the installed package, with the
+    // prebuilt binary in that place, they test what a user runs.
+    const installed = path.join(npmProject, 'node_modules', 'argline');
+    const copy = path.join(installed, 'test');
+    const build = path.join(installed, 'build', 'Release');
+    fs.mkdirSync(copy);
+    fs.mkdirSync(build, { recursive: true });
+    fs.copyFileSync(path.join(installed, shippedBinary), path.join(build, 'argline.node'));
+    const suites = fs.readdirSync(path.join(root, 'test')).filter((file) => file.endsWith('.test.js'));
+    for (const file of [...suites, 'support']) fs.cpSync(path.join(root, 'test', file), path.join(copy, file), { recursive: true });
+    const result = attempt(process.execPath, ['--test', '--test-reporter=tap', ...suites], { cwd: copy });
+    fs.rmSync(copy, { recursive: true });
+    fs.rmSync(path.join(installed, 'build'), { recursive: true });
+    t.diagnostic(result.stdout.match(/^# (tests|pass|fail) \d+$/gm)?.join(', '));
+    const failures = result.stdout.split('\n').filter((text) => /^\s*not ok\b/.test(text));
+    assert.deepEqual(failures, [], result.stderr);
+    assert.equal(result.status, 0, result.stderr);
+    assert.match(result.stdout, /^# pass [1-9]/m);
+  });
+
   it('ships a stripped binary for this platform that exports only the module entry points', () => {
     const binary = path.join(npmProject, 'node_modules', 'argline', shippedBinary);
     assert.doesNotMatch(elfSections(binary), /\.symtab/);
