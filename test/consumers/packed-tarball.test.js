@@ -296,6 +296,11 @@ describe('the packed tarball', () => {
     run(command, args, { cwd: project });
     assert.ok(fs.existsSync(path.join(installed, 'build', 'Release', 'argline.node')));
     assertCallsWork(project);
+
+    // With the prebuilt binary back in place, the source build still comes first.
+    fs.cpSync(path.join(npmProject, 'node_modules', 'argline', 'prebuilds'), path.join(installed, 'prebuilds'), { recursive: true });
+    const loaded = run('node', ['-e', "require('argline'); console.log(Object.keys(require.cache).filter((file) => file.endsWith('.node')).join('\\n'))"], { cwd: project });
+    assert.deepEqual(loaded.trim().split('\n'), [fs.realpathSync(path.join(installed, 'build', 'Release', 'argline.node'))]);
   });
 
   it('has declarations that pass tsc --strict for CommonJS and ES module consumers', () => {
