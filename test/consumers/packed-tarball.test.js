@@ -136,6 +136,7 @@ function moduleStatusNames() {
 
 describe('the packed tarball', () => {
   let tarball;
+  let unpackedSize;
   let packedFiles;
   let noCompilerPath;
   let npmProject;
@@ -146,6 +147,7 @@ describe('the packed tarball', () => {
     const [packed] = JSON.parse(run('npm', ['pack', '--json', '--pack-destination', scratch], { cwd: root }));
     tarball = path.join(scratch, packed.filename);
     packedFiles = packed.files.map((file) => file.path);
+    unpackedSize = packed.unpackedSize;
     noCompilerPath = toolsWithoutCompiler();
 
     npmProject = emptyProject('npm-no-compiler');
@@ -159,7 +161,9 @@ describe('the packed tarball', () => {
 
   it('holds the prebuilt binaries, the sources for a source build, the types and the licence, and nothing else', (t) => {
     const { size } = fs.statSync(tarball);
-    t.diagnostic(`${path.basename(tarball)}: ${size} bytes, ${packedFiles.length} files:\n${packedFiles.join('\n')}`);
+    t.diagnostic(
+      `${path.basename(tarball)}: ${size} bytes (${unpackedSize} unpacked), ${packedFiles.length} files:\n${packedFiles.join('\n')}`,
+    );
     for (const file of ['LICENSE', 'README.md', 'package.json', 'index.js', 'native.js', 'index.mjs', 'index.d.ts',
       'index.d.mts', 'CMakeLists.txt', 'cmake/install-rules.cmake', 'core/CMakeLists.txt', 'core/src/run_parser.cpp',
       'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp']) {
@@ -195,7 +199,7 @@ describe('the packed tarball', () => {
     assertCallsWork(npmProject, { ...npmEnv(), PATH: noCompilerPath });
   });
 
-  it('installs with pnpm 12.4.2, no flags needed', (t) => {
+  it('installs with pnpm 12.4.2, no flags needed, and builds from source there', (t) => {
     const pnpm = path.join(unpackedPackage('@pnpm/exe.linux-x64@12.4.2'), 'pnpm');
     const project = emptyProject('pnpm');
     // pnpm keeps its store under XDG_DATA_HOME: in the tool cache, not the home folder.
@@ -204,6 +208,16 @@ describe('the packed tarball', () => {
     t.diagnostic(`pnpm add ${path.basename(tarball)}: exit ${install.status}\n${install.stdout}${install.stderr}`);
     assert.equal(install.status, 0, install.stdout + install.stderr);
     assert.doesNotMatch(install.stdout + install.stderr, /ignored|build script|ERR_PNPM/i);
+    assertCallsWork(project);
+
+    // pnpm links node_modules/argline to its virtual store: the source build
+    // works through that link too.
+    const installed = fs.realpathSync(path.join(project, 'node_modules', 'argline'));
+    fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
+    assert.match(loadError(project), /code: 'ARGLINE_NOT_BUILT'/);
+    const [command, ...args] = sourceBuildCommand;
+    run(command, args, { cwd: project });
+    assert.ok(fs.existsSync(path.join(installed, 'build', 'Release', 'argline.node')));
     assertCallsWork(project);
   });
 
