@@ -14,7 +14,7 @@ function notBuilt({ platform, tried }) {
       `${tried.join('\n  ')}\n` +
       `Build it from source, in the folder of the project that installed argline, with:\n  ${sourceBuildCommand}\n` +
       '(needs CMake 3.20 or later and a C++20 compiler such as g++ 12 or clang 14 on the PATH); ' +
-      'in a checkout of argline itself, run `npm install`.',
+      'in a checkout of argline itself, run `npm run build`.',
   );
   error.code = 'ARGLINE_NOT_BUILT';
   return error;

@@ -57,4 +57,4 @@ function loadNative(root) {
   return { module: null, platform, tried };
 }
 
-module.exports = { loadNative, platformName };
+module.exports = { loadNative };
