@@ -1,3 +1,7 @@
 // Declarations for `import ... from 'argline'`: the ES module (index.mjs)
-// exports the same names as the CommonJS module, so its types are the same.
+// exports the same names as the CommonJS module, and the CommonJS module's
+// exports as its default.
+import * as argline from './index.js';
+
 export * from './index.js';
+export default argline;

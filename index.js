@@ -1,42 +1,26 @@
 'use strict';
 
-// Loads the native module. A binary built from source in this folder comes
-// first: in a developer's checkout it is the code being worked on, and in an
-// installed package it exists only when no prebuilt binary fitted. The
-// prebuilt binary shipped for this platform comes next.
-const fs = require('node:fs');
-const path = require('node:path');
+// The package entry: the native module that fits this process, or an error
+// that says how to build one.
+const { loadNative } = require('./native.js');
 
-const platform = `${process.platform}-${process.arch}`;
-const candidates = [
-  path.join(__dirname, 'build', 'Release', 'argline.node'),
-  path.join(__dirname, 'prebuilds', platform, 'argline.node'),
-];
+// Run in the project that installed argline; it needs CMake and a C++20
+// compiler, and fetches cmake-js (with the Node-API headers) from npm.
+const sourceBuildCommand = 'npx --yes cmake-js@8 compile --directory node_modules/argline';
 
-function load() {
-  const failures = [];
-  for (const file of candidates) {
-    if (!fs.existsSync(file)) {
-      failures.push(`${file} (not there)`);
-      continue;
-    }
-    try {
-      return require(file);
-    } catch (error) {
-      // A binary for another C library or a damaged file: try the next one,
-      // and say why this one was passed over.
-      failures.push(`${file} (failed to load: ${error.message})`);
-    }
-  }
+function notBuilt({ platform, tried }) {
   const error = new Error(
-    `argline: no usable native module for ${platform} (Node.js ${process.version}). ` +
-      `Looked for:\n  ${failures.join('\n  ')}\n` +
-      'Build it from source with `npm rebuild argline`, which runs the ' +
-      "package's install step (needs CMake 3.20 or later and a C++20 compiler " +
-      'such as g++ 12 on the PATH); in a checkout of argline itself, run `npm install`.',
+    `argline: no native module fits ${platform} (Node.js ${process.version}). Looked for:\n  ` +
+      `${tried.join('\n  ')}\n` +
+      `Build it from source, in the folder of the project that installed argline, with:\n  ${sourceBuildCommand}\n` +
+      '(needs CMake 3.20 or later and a C++20 compiler such as g++ 12 or clang 14 on the PATH); ' +
+      'in a checkout of argline itself, run `npm run build`.',
   );
   error.code = 'ARGLINE_NOT_BUILT';
-  throw error;
+  return error;
 }
 
-module.exports = { parser: load().parser };
+const native = loadNative(__dirname);
+if (native.module === null) throw notBuilt(native);
+
+module.exports = { parser: native.module.parser };

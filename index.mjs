@@ -1,5 +1,7 @@
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
+const argline = require('./index.js');
 
-export const { parser } = require('./index.js');
+export const { parser } = argline;
+export default argline;

@@ -114,9 +114,11 @@ test.describe('code that runs while the first argument is described', () => {
     const circular = {};
     circular.self = circular;
     const e = thrown(() => parser(circular, cfg()));
-    // The wording is the engine's own.
     assert.ok(e instanceof TypeError, String(e));
     assert.strictEqual(Object.hasOwn(e, 'code'), false);
+    // The engine words it (V8 and JavaScriptCore differ): the same words as
+    // JSON.stringify's own.
+    assert.strictEqual(e.message, thrown(() => JSON.stringify(circular)).message);
   });
 
   test.describe('a thrown value that is not an Error becomes GenericFailure with its string form', () => {

@@ -1,24 +1,27 @@
 'use strict';
 
 // The package as a user gets it: `npm pack`, then installs of the tarball
-// into empty projects. Checks what the tarball holds, the binary it ships,
-// installs without a compiler, the way back to a source build, the types and
-// the package metadata.
+// into empty projects with npm and pnpm. Checks what the tarball holds, the
+// binary it ships, that an install runs no script and brings nothing else,
+// the loader's choices, the source build, the types and the metadata.
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
+const { cacheRoot, npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
 
 const root = path.join(__dirname, '..', '..');
 // Outside the checkout, so that nothing in an install can resolve to the
 // checkout's own node_modules, as nothing could on a user's machine.
 let scratch;
-// Kept between runs inside the build folder, so a second run downloads less.
-const npmCache = path.join(root, 'build', 'consumers', 'npm-cache');
 const platform = `${process.platform}-${process.arch}`;
 const shippedBinary = `prebuilds/${platform}/argline.node`;
+// Every platform the package carries a prebuilt binary for.
+const requiredPrebuilds = ['linux-arm64', 'linux-x64', 'win32-x64'];
+const knownPrebuilds = ['linux-arm64', 'linux-x64', 'win32-x64'];
+const sourceBuildCommand = ['npx', '--yes', 'cmake-js@8', 'compile', '--directory', 'node_modules/argline'];
 
 const config = {
   options: [{ name: 'command' }, { name: 'service' }],
@@ -36,28 +39,23 @@ const expected = {
   force: 'true',
 };
 
-// The environment of this process without what npm adds for its own
-// scripts, so a nested npm is configured like one a user starts.
-function cleanEnv(extra = {}) {
-  const env = Object.fromEntries(
-    Object.entries(process.env).filter(([key]) => !/^npm_/i.test(key) && key !== 'INIT_CWD'),
-  );
-  return { ...env, npm_config_cache: npmCache, npm_config_audit: 'false', npm_config_fund: 'false', ...extra };
+// Runs a command; returns its exit status and both outputs, never throws.
+function attempt(command, args, options = {}) {
+  const result = spawnSync(command, args, { encoding: 'utf8', env: npmEnv(), ...options });
+  if (result.error) throw result.error;
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
-// Runs a command and returns its output; a failure carries both outputs.
+// Runs a command and returns its standard output; a failure carries both outputs.
 function run(command, args, options = {}) {
-  try {
-    return execFileSync(command, args, {
-      encoding: 'utf8',
-      stdio: ['ignore', 'pipe', 'pipe'],
-      env: cleanEnv(),
-      ...options,
-    });
-  } catch (error) {
-    error.message += `\n--- stdout:\n${error.stdout ?? ''}\n--- stderr:\n${error.stderr ?? ''}`;
-    throw error;
+  const result = attempt(command, args, options);
+  if (result.status !== 0) {
+    throw new Error(
+      `${command} ${args.join(' ')} exited with ${result.status}\n` +
+        `--- stdout:\n${result.stdout}\n--- stderr:\n${result.stderr}`,
+    );
   }
+  return result.stdout;
 }
 
 function findOnPath(name) {
@@ -68,8 +66,7 @@ function findOnPath(name) {
   throw new Error(`${name} is not on the PATH`);
 }
 
-// A folder holding only node, npm and sh (npm runs package scripts with sh):
-// no cmake, no compiler, no make.
+// A folder holding only node, npm and sh: no cmake, no compiler, no make.
 function toolsWithoutCompiler() {
   const bin = path.join(scratch, 'node-and-npm-only');
   fs.mkdirSync(bin, { recursive: true });
@@ -83,24 +80,38 @@ function emptyProject(name) {
   const dir = path.join(scratch, name);
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({ name, private: true }));
+  writeCallers(dir);
   return dir;
 }
 
-// Prints the parse of `line` as JSON, through require() or import.
+// Prints the parse of `line` as JSON, through require(), a named import and
+// the default import.
 function writeCallers(project) {
-  const call = `parser(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
-  fs.writeFileSync(
-    path.join(project, 'call.cjs'),
-    `const { parser } = require('argline');\nconsole.log(JSON.stringify(${call}));\n`,
-  );
-  fs.writeFileSync(
-    path.join(project, 'call.mjs'),
-    `import { parser } from 'argline';\nconsole.log(JSON.stringify(${call}));\n`,
-  );
+  const call = (fn) => `${fn}(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
+  const callers = {
+    'call.cjs': `const { parser } = require('argline');\nconsole.log(JSON.stringify(${call('parser')}));\n`,
+    'call.mjs': `import { parser } from 'argline';\nconsole.log(JSON.stringify(${call('parser')}));\n`,
+    'call-default.mjs': `import argline from 'argline';\nconsole.log(JSON.stringify(${call('argline.parser')}));\n`,
+  };
+  for (const [file, source] of Object.entries(callers)) fs.writeFileSync(path.join(project, file), source);
 }
 
-function callFrom(project, file, env) {
-  return JSON.parse(run('node', [file], { cwd: project, env }));
+function assertCallsWork(project, env = npmEnv()) {
+  for (const file of ['call.cjs', 'call.mjs', 'call-default.mjs']) {
+    assert.deepEqual(JSON.parse(run('node', [file], { cwd: project, env })), expected, file);
+  }
+}
+
+// What `require('argline')` throws in `project`, with `preload` run first.
+function loadError(project, preload = []) {
+  const result = attempt(process.execPath, [...preload, 'call.cjs'], { cwd: project });
+  assert.notEqual(result.status, 0, 'the module loaded');
+  return result.stderr;
+}
+
+function installedPackages(project) {
+  const lock = JSON.parse(fs.readFileSync(path.join(project, 'node_modules', '.package-lock.json'), 'utf8'));
+  return Object.keys(lock.packages);
 }
 
 function elfSections(file) {
@@ -111,36 +122,57 @@ function dynamicSymbols(file, which) {
   return run('nm', ['--dynamic', which, '--format=just-symbols', file]).split('\n').filter(Boolean);
 }
 
+// The names in the module's table of status names, as the C++ source spells
+// them, and the name it reports for any other status.
+function moduleStatusNames() {
+  const source = fs.readFileSync(path.join(root, 'addon', 'call_error.cpp'), 'utf8');
+  const table = source.match(/kStatusNames\s*=\s*\{([^}]*)\}/)?.[1];
+  const fallback = source.match(/kUnknownStatus\s*\?\s*"(\w+)"/)?.[1];
+  assert.ok(table && fallback, 'addon/call_error.cpp holds the table of status names and the fallback');
+  const names = [...table.matchAll(/"(\w+)"/g)].map(([, name]) => name);
+  assert.ok(names.length > 0);
+  return [...names, fallback];
+}
+
 describe('the packed tarball', () => {
   let tarball;
+  let unpackedSize;
   let packedFiles;
   let noCompilerPath;
-  let prebuiltProject;
-  let prebuiltInstallOutput;
+  let npmProject;
+  let npmInstall;
 
   before(() => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-packed-'));
     const [packed] = JSON.parse(run('npm', ['pack', '--json', '--pack-destination', scratch], { cwd: root }));
     tarball = path.join(scratch, packed.filename);
     packedFiles = packed.files.map((file) => file.path);
+    unpackedSize = packed.unpackedSize;
     noCompilerPath = toolsWithoutCompiler();
 
-    prebuiltProject = emptyProject('no-compiler');
-    prebuiltInstallOutput = run('npm', ['install', '--foreground-scripts', tarball], {
-      cwd: prebuiltProject,
-      env: cleanEnv({ PATH: noCompilerPath }),
+    npmProject = emptyProject('npm-no-compiler');
+    npmInstall = attempt('npm', ['install', tarball], {
+      cwd: npmProject,
+      env: { ...npmEnv(), PATH: noCompilerPath },
     });
-    writeCallers(prebuiltProject);
   });
 
   after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
-  it('holds the prebuilt binary, the sources for a source build and the types, and nothing else', () => {
-    for (const file of [shippedBinary, 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'scripts/install.js',
-      'CMakeLists.txt', 'cmake/install-rules.cmake', 'addon/exports.map', 'core/src/run_parser.cpp']) {
+  it('holds the prebuilt binaries, the sources for a source build, the types and the licence, and nothing else', (t) => {
+    const { size } = fs.statSync(tarball);
+    t.diagnostic(
+      `${path.basename(tarball)}: ${size} bytes (${unpackedSize} unpacked), ${packedFiles.length} files:\n${packedFiles.join('\n')}`,
+    );
+    for (const file of ['LICENSE', 'README.md', 'package.json', 'index.js', 'native.js', 'index.mjs', 'index.d.ts',
+      'index.d.mts', 'CMakeLists.txt', 'cmake/install-rules.cmake', 'core/CMakeLists.txt', 'core/src/run_parser.cpp',
+      'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp']) {
       assert.ok(packedFiles.includes(file), `${file} is packed`);
     }
-    const strays = packedFiles.filter((file) => /^(test|build|examples|node_modules|\.ci)\/|^scripts\/(?!install\.js)/.test(file));
+    const prebuilds = packedFiles.filter((file) => file.startsWith('prebuilds/'));
+    for (const name of requiredPrebuilds) assert.ok(prebuilds.includes(`prebuilds/${name}/argline.node`), name);
+    assert.deepEqual(prebuilds.filter((file) => !knownPrebuilds.some((name) => file === `prebuilds/${name}/argline.node`)), []);
+    const strays = packedFiles.filter((file) => /^(test|build|examples|bench|fuzz|scripts|node_modules|\.ci|core\/tests)\//.test(file));
     assert.deepEqual(strays, []);
   });
 
@@ -148,19 +180,71 @@ describe('the packed tarball', () => {
     assert.ok(!fs.existsSync(path.join(root, 'prebuilds')));
   });
 
-  it('installs with only node and npm on the PATH, using the prebuilt binary', () => {
-    assert.match(prebuiltInstallOutput, /argline: using the prebuilt binary/);
-    const installed = path.join(prebuiltProject, 'node_modules', 'argline');
-    assert.ok(fs.existsSync(path.join(installed, shippedBinary)));
-    assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built');
-
-    const env = cleanEnv({ PATH: noCompilerPath });
-    assert.deepEqual(callFrom(prebuiltProject, 'call.cjs', env), expected);
-    assert.deepEqual(callFrom(prebuiltProject, 'call.mjs', env), expected);
+  it('declares no install step and no dependency for a user to get', () => {
+    const manifest = JSON.parse(execFileSync('tar', ['-xzOf', tarball, 'package/package.json'], { encoding: 'utf8' }));
+    for (const script of ['preinstall', 'install', 'postinstall']) assert.equal(manifest.scripts?.[script], undefined, script);
+    for (const field of ['dependencies', 'optionalDependencies', 'peerDependencies', 'bundleDependencies']) {
+      assert.equal(manifest[field], undefined, field);
+    }
+    assert.ok(!packedFiles.includes('binding.gyp'), 'npm would run node-gyp for a binding.gyp');
   });
 
-  it('ships a stripped binary that exports only the module entry points', () => {
-    const binary = path.join(prebuiltProject, 'node_modules', 'argline', shippedBinary);
+  it('installs with npm as one package, running nothing, with only node and npm on the PATH', (t) => {
+    t.diagnostic(`npm install ${path.basename(tarball)}: exit ${npmInstall.status}\n${npmInstall.stdout}${npmInstall.stderr}`);
+    assert.equal(npmInstall.status, 0, npmInstall.stderr);
+    assert.match(npmInstall.stdout, /^added 1 package\b/m);
+    assert.doesNotMatch(npmInstall.stdout + npmInstall.stderr, /script|allowScripts|warn/i);
+    assert.deepEqual(installedPackages(npmProject), ['node_modules/argline']);
+    assert.ok(!fs.existsSync(path.join(npmProject, 'node_modules', 'argline', 'build')), 'nothing was built');
+    assertCallsWork(npmProject, { ...npmEnv(), PATH: noCompilerPath });
+  });
+
+  it('installs with pnpm 12.4.2, no flags needed, and builds from source there', (t) => {
+    const pnpm = path.join(unpackedPackage('@pnpm/exe.linux-x64@12.4.2'), 'pnpm');
+    const project = emptyProject('pnpm');
+    // pnpm keeps its store under XDG_DATA_HOME: in the tool cache, not the home folder.
+    const env = { ...npmEnv(), XDG_DATA_HOME: path.join(cacheRoot(), 'pnpm-data') };
+    const install = attempt(pnpm, ['add', tarball], { cwd: project, env });
+    t.diagnostic(`pnpm add ${path.basename(tarball)}: exit ${install.status}\n${install.stdout}${install.stderr}`);
+    assert.equal(install.status, 0, install.stdout + install.stderr);
+    assert.doesNotMatch(install.stdout + install.stderr, /ignored|build script|ERR_PNPM/i);
+    assertCallsWork(project);
+
+    // pnpm links node_modules/argline to its virtual store: the source build
+    // works through that link too.
+    const installed = fs.realpathSync(path.join(project, 'node_modules', 'argline'));
+    fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
+    assert.match(loadError(project), /code: 'ARGLINE_NOT_BUILT'/);
+    const [command, ...args] = sourceBuildCommand;
+    run(command, args, { cwd: project });
+    assert.ok(fs.existsSync(path.join(installed, 'build', 'Release', 'argline.node')));
+    assertCallsWork(project);
+  });
+
+  it('passes the addon suites with the prebuilt binary it installed', (t) => {
+    // The suites load `require('..')`, and one of them the binary at
+    // build/Release itself: copied into the installed package, with the
+    // prebuilt binary in that place, they test what a user runs.
+    const installed = path.join(npmProject, 'node_modules', 'argline');
+    const copy = path.join(installed, 'test');
+    const build = path.join(installed, 'build', 'Release');
+    fs.mkdirSync(copy);
+    fs.mkdirSync(build, { recursive: true });
+    fs.copyFileSync(path.join(installed, shippedBinary), path.join(build, 'argline.node'));
+    const suites = fs.readdirSync(path.join(root, 'test')).filter((file) => file.endsWith('.test.js'));
+    for (const file of [...suites, 'support']) fs.cpSync(path.join(root, 'test', file), path.join(copy, file), { recursive: true });
+    const result = attempt(process.execPath, ['--test', '--test-reporter=tap', ...suites], { cwd: copy });
+    fs.rmSync(copy, { recursive: true });
+    fs.rmSync(path.join(installed, 'build'), { recursive: true });
+    t.diagnostic(result.stdout.match(/^# (tests|pass|fail) \d+$/gm)?.join(', '));
+    const failures = result.stdout.split('\n').filter((text) => /^\s*not ok\b/.test(text));
+    assert.deepEqual(failures, [], result.stderr);
+    assert.equal(result.status, 0, result.stderr);
+    assert.match(result.stdout, /^# pass [1-9]/m);
+  });
+
+  it('ships a stripped binary for this platform that exports only the module entry points', () => {
+    const binary = path.join(npmProject, 'node_modules', 'argline', shippedBinary);
     assert.doesNotMatch(elfSections(binary), /\.symtab/);
     assert.deepEqual(dynamicSymbols(binary, '--defined-only').sort(), [
       'napi_register_module_v1',
@@ -169,7 +253,7 @@ describe('the packed tarball', () => {
   });
 
   it('pins the lowest Node-API version that has every function the binary calls', () => {
-    const binary = path.join(prebuiltProject, 'node_modules', 'argline', shippedBinary);
+    const binary = path.join(npmProject, 'node_modules', 'argline', shippedBinary);
     const used = dynamicSymbols(binary, '--undefined-only').filter((name) => name.startsWith('napi_'));
     assert.ok(used.length > 0);
     const { symbols } = require('node-api-headers');
@@ -186,62 +270,61 @@ describe('the packed tarball', () => {
     assert.equal(Math.min(...manifest.binary.napi_versions), lowest, 'package.json declares it');
   });
 
-  it('needs neither install scripts nor the optional build tools where the prebuilt binary fits', () => {
-    const project = emptyProject('bare');
-    const env = cleanEnv({ PATH: noCompilerPath });
-    run('npm', ['install', '--ignore-scripts', '--omit=optional', tarball], { cwd: project, env });
-    assert.deepEqual(fs.readdirSync(path.join(project, 'node_modules')).filter((name) => !name.startsWith('.')), ['argline']);
-    writeCallers(project);
-    assert.deepEqual(callFrom(project, 'call.cjs', env), expected);
-    assert.deepEqual(callFrom(project, 'call.mjs', env), expected);
-
-    // Where a source build is then needed, the install step says what is missing.
-    fs.rmSync(path.join(project, 'node_modules', 'argline', 'prebuilds'), { recursive: true });
-    assert.throws(
-      () => run('npm', ['rebuild', 'argline', '--foreground-scripts'], { cwd: project, env }),
-      /cmake-js is not installed.*without --omit=optional/s,
+  it('never tries a glibc binary on musl', () => {
+    const project = emptyProject('musl');
+    run('npm', ['install', tarball], { cwd: project });
+    // What a musl process reports: no glibc version.
+    const pretendMusl = path.join(project, 'pretend-musl.cjs');
+    fs.writeFileSync(
+      pretendMusl,
+      'const { getReport } = process.report;\n' +
+        'process.report.getReport = (...args) => {\n' +
+        '  const report = getReport.apply(process.report, args);\n' +
+        '  delete report.header.glibcVersionRuntime;\n' +
+        '  return report;\n' +
+        '};\n',
     );
+    const stderr = loadError(project, ['--require', pretendMusl]);
+    assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
+    assert.match(stderr, new RegExp(`no native module fits ${platform}-musl`));
+    assert.match(stderr, new RegExp(`prebuilds/${platform}-musl/argline\\.node \\(not there\\)`));
+    assert.match(stderr, new RegExp(`prebuilds/${platform}/argline\\.node \\(built for glibc: not tried on musl\\)`));
   });
 
-  it('without a matching prebuilt binary: the loader says what to do, and doing it builds from source', () => {
-    const project = emptyProject('no-prebuilt');
-    run('npm', ['install', '--ignore-scripts', tarball], { cwd: project });
+  it('without a fitting binary: the loader names the platform, the files and the command, and the command builds it', () => {
+    const project = emptyProject('source-build');
+    run('npm', ['install', tarball], { cwd: project });
     const installed = path.join(project, 'node_modules', 'argline');
     // What a platform the package ships nothing for looks like.
     fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
-    writeCallers(project);
 
-    assert.throws(() => run('node', ['call.cjs'], { cwd: project }), (error) => {
-      assert.match(error.stderr, /code: 'ARGLINE_NOT_BUILT'/);
-      assert.match(error.stderr, /no usable native module for/);
-      assert.match(error.stderr, /npm rebuild argline/);
-      return true;
-    });
+    const stderr = loadError(project);
+    assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
+    assert.match(stderr, new RegExp(`no native module fits ${platform} `));
+    assert.match(stderr, /build\/Release\/argline\.node \(not there\)/);
+    assert.match(stderr, new RegExp(`prebuilds/${platform}/argline\\.node \\(not there\\)`));
+    assert.ok(stderr.includes(`\n  ${sourceBuildCommand.join(' ')}\n`), stderr);
 
-    const output = run('npm', ['rebuild', 'argline', '--foreground-scripts'], { cwd: project });
-    assert.match(output, /argline: building from source: no prebuilt binary for/);
+    // The command, run as the message gives it, in the user's project.
+    const [command, ...args] = sourceBuildCommand;
+    run(command, args, { cwd: project });
     assert.ok(fs.existsSync(path.join(installed, 'build', 'Release', 'argline.node')));
-    assert.deepEqual(callFrom(project, 'call.cjs'), expected);
-    assert.deepEqual(callFrom(project, 'call.mjs'), expected);
-  });
+    assertCallsWork(project);
 
-  it('builds from source on request even where a prebuilt binary fits', () => {
-    const project = emptyProject('from-source');
-    const output = run('npm', ['install', '--foreground-scripts', tarball], {
-      cwd: project,
-      env: cleanEnv({ ARGLINE_BUILD_FROM_SOURCE: '1' }),
-    });
-    assert.match(output, /argline: building from source: asked for/);
-    assert.ok(fs.existsSync(path.join(project, 'node_modules', 'argline', 'build', 'Release', 'argline.node')));
-    writeCallers(project);
-    assert.deepEqual(callFrom(project, 'call.cjs'), expected);
+    // With the prebuilt binary back in place, the source build still comes first.
+    fs.cpSync(path.join(npmProject, 'node_modules', 'argline', 'prebuilds'), path.join(installed, 'prebuilds'), { recursive: true });
+    const loaded = run('node', ['-e', "require('argline'); console.log(Object.keys(require.cache).filter((file) => file.endsWith('.node')).join('\\n'))"], { cwd: project });
+    assert.deepEqual(loaded.trim().split('\n'), [fs.realpathSync(path.join(installed, 'build', 'Release', 'argline.node'))]);
   });
 
   it('has declarations that pass tsc --strict for CommonJS and ES module consumers', () => {
     const tsc = path.join(root, 'node_modules', 'typescript', 'bin', 'tsc');
+    const statusNames = moduleStatusNames().map((name) => `'${name}'`).join(' | ');
     for (const kind of ['commonjs', 'esm']) {
-      const consumer = path.join(prebuiltProject, kind);
+      const consumer = path.join(npmProject, kind);
       fs.cpSync(path.join(root, 'test', 'types', kind), consumer, { recursive: true });
+      fs.cpSync(path.join(root, 'test', 'types', 'shared', 'checks.ts'), path.join(consumer, 'checks.ts'));
+      fs.writeFileSync(path.join(consumer, 'status-names.ts'), `export type StatusName = ${statusNames};\n`);
       // On failure the compiler's diagnostics are in the thrown error's output.
       run(process.execPath, [tsc, '--project', consumer, '--pretty', 'false'], { cwd: consumer });
     }
@@ -250,6 +333,6 @@ describe('the packed tarball', () => {
   it('passes publint and Are the Types Wrong on the tarball', () => {
     const bin = path.join(root, 'node_modules', '.bin');
     run(path.join(bin, 'publint'), ['--strict', tarball], { cwd: scratch });
-    run(path.join(bin, 'attw'), ['--format', 'ascii', tarball], { cwd: scratch, env: cleanEnv({ NO_COLOR: '1' }) });
+    run(path.join(bin, 'attw'), ['--format', 'ascii', tarball], { cwd: scratch, env: { ...npmEnv(), NO_COLOR: '1' } });
   });
 });

@@ -339,7 +339,9 @@ function mismatch(testCase, outcome) {
     return thrown === expect.thrown ? null : `threw ${describe(thrown)}`;
   }
   if (expect.typeError) {
-    return thrown instanceof TypeError ? null : `threw ${describe(thrown)}`;
+    return thrown instanceof TypeError && !Object.hasOwn(thrown, 'code')
+      ? null
+      : `threw ${describe(thrown)}`;
   }
   if (!(thrown instanceof Error) || thrown === thrownError) return `threw ${describe(thrown)}`;
   if (thrown.code !== expect.error.code || thrown.message !== expect.error.message) {
