@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { thrown, esc, assertOwnError } = require('./support/errors.js');
 const path = require('node:path');
-const { parser } = require('..');
+const { parser, backend } = require('./support/module.js');
 
 function cfg(overrides = {}) {
   return {
@@ -33,6 +33,12 @@ function assertTextError(e, description) {
 test('the export is a function named parser', () => {
   assert.strictEqual(typeof parser, 'function');
   assert.strictEqual(parser.name, 'parser');
+  assert.strictEqual(parser.length, 0);
+});
+
+test('the native binary exports parser alone, and the entry passes it on', {
+  skip: backend === 'wasm' && 'the WebAssembly build has no .node binary',
+}, () => {
   const raw = require(path.join(__dirname, '..', 'build', 'Release', 'argline.node'));
   assert.deepStrictEqual(Object.getOwnPropertyNames(raw), ['parser']);
   assert.strictEqual(raw.parser, parser);

@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { thrown, esc, assertOwnError } = require('./support/errors.js');
-const { parser } = require('..');
+const { parser } = require('./support/module.js');
 
 function cfg(overrides = {}) {
   return {

@@ -8,7 +8,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { parser } = require('..');
+const { parser } = require('./support/module.js');
 
 const MiB = 1024 * 1024;
 

@@ -10,7 +10,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const v8 = require('node:v8');
 const vm = require('node:vm');
-const { parser } = require('..');
+const { parser } = require('./support/module.js');
 const { runMixedCalls } = require('./support/call_cases.js');
 
 v8.setFlagsFromString('--expose-gc');

@@ -5,7 +5,7 @@
 // buffer's edge must come back whole either way.
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { parser } = require('..');
+const { parser } = require('./support/module.js');
 
 const none = { options: [], prefixes: [], separators: [], quotes: [] };
 const characters = ['a', 'é', '€', '😀']; // 1, 2, 3 and 4 bytes in UTF-8

@@ -5,7 +5,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
-const { parser } = require('..');
+const { parser } = require('./support/module.js');
 
 // The configuration most cases share: two positional slots, long and short
 // prefixes, two separators and the apostrophe as quote.

@@ -6,7 +6,7 @@
 // while the outer call is reading its configuration, several levels deep.
 
 const { isMainThread, parentPort, Worker, workerData } = require('node:worker_threads');
-const { parser } = require('..');
+const { parser } = require('./support/module.js');
 const { runMixedCalls } = require('./support/call_cases.js');
 
 const workers = 8;

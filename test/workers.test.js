@@ -114,7 +114,7 @@ function burst(parser, id, count) {
 }
 
 function workerMain() {
-  const { parser } = require('..');
+  const { parser } = require('./support/module.js');
   const { mode, id } = workerData;
   if (mode === 'checks') {
     const report = {};
@@ -159,7 +159,7 @@ function runWorker(data) {
 
 function mainTests() {
   const test = require('node:test');
-  const { parser } = require('..');
+  const { parser } = require('./support/module.js');
 
   test.describe('in the main thread', () => {
     for (const [name, check] of Object.entries(checks)) {
