@@ -65,3 +65,6 @@ export interface ParserError extends Error {
  * @throws {ParserError} when `text` is not a string or `config` has the wrong shape.
  */
 export declare function parser(text: string, config: ParserConfig): ParsedValues;
+
+/** Which build runs `parser`: the native addon, or the WebAssembly build where no native binary fits. */
+export declare const backend: 'native' | 'wasm';

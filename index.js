@@ -39,4 +39,22 @@ function load() {
   throw error;
 }
 
-module.exports = { parser: load().parser };
+// Where no native binary fits (or ARGLINE_FORCE_WASM=1 asks for it), the
+// WebAssembly build serves instead: the same parser, run by the core compiled
+// to WebAssembly. Without either, the native loader's error says what to do.
+function loadAny() {
+  if (process.env.ARGLINE_FORCE_WASM === '1') return require('./wasm/node.js');
+  try {
+    return { parser: load().parser, backend: 'native' };
+  } catch (error) {
+    if (error.code !== 'ARGLINE_NOT_BUILT') throw error;
+    try {
+      return require('./wasm/node.js');
+    } catch {
+      throw error;
+    }
+  }
+}
+
+const { parser, backend } = loadAny();
+module.exports = { parser, backend };

@@ -2,4 +2,4 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 
-export const { parser } = require('./index.js');
+export const { parser, backend } = require('./index.js');

@@ -255,6 +255,7 @@ function createModuleCall(host) {
   let request = 0; // a block kept from call to call
   let capacity = 0;
   const kKeptCapacity = 1 << 16;
+  const kKeptMemory = 64 << 20;
 
   function exportsOf() {
     if (instance === null) {
@@ -338,30 +339,32 @@ function createModuleCall(host) {
     return at;
   }
 
-  // A trap or a host exception (the stack running out on the way in) can
-  // leave the module's memory half updated: the instance is dropped, and the
-  // next call starts a fresh one.
+  // Any failure inside a call (a trap, memory that cannot grow, the host's
+  // RangeError when the stack runs out on the way in) may leave the module's
+  // memory half updated: the instance is dropped, and the next call starts a
+  // fresh one. So is an instance whose memory a large call has grown, to give
+  // that memory back.
   function call(name, input, read) {
     const wasm = exportsOf();
-    let response = 0;
     try {
       const size = writeRequest(wasm, input);
-      response = wasm[name](request, size);
+      const response = wasm[name](request, size);
       if (response === 0) throw outOfMemory();
-      return read(response);
-    } catch (error) {
-      const trapped = error instanceof WebAssembly.RuntimeError;
-      if (error?.code !== 'GenericFailure' || trapped) instance = null;
-      throw trapped ? outOfMemory() : error;
-    } finally {
-      if (instance !== null) {
-        if (response !== 0) wasm.argline_free(response);
-        if (capacity > kKeptCapacity) {
-          wasm.argline_free(request);
-          request = 0;
-          capacity = 0;
-        }
+      const result = read(response);
+      wasm.argline_free(response);
+      if (memory.buffer.byteLength > kKeptMemory) {
+        instance = null;
+      } else if (capacity > kKeptCapacity) {
+        wasm.argline_free(request);
+        request = 0;
+        capacity = 0;
       }
+      return result;
+    } catch (error) {
+      instance = null;
+      // A trap is the core running out of memory: built without exceptions,
+      // a failed allocation aborts.
+      throw error instanceof WebAssembly.RuntimeError ? outOfMemory() : error;
     }
   }
 

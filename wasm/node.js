@@ -54,7 +54,7 @@ function wasiImports(memoryOf) {
 }
 
 const compiled = compileModule();
-const { parser, tokenize } = loadBoundary()({
+const { parser } = loadBoundary()({
   newInstance() {
     let memory = null;
     const instance = new WebAssembly.Instance(compiled, wasiImports(() => memory));
@@ -66,4 +66,4 @@ const { parser, tokenize } = loadBoundary()({
   isProxy: util.types.isProxy,
 });
 
-module.exports = { parser, tokenize, backend: 'wasm' };
+module.exports = { parser, backend: 'wasm' };

@@ -1,0 +1,12 @@
+// Declarations for `argline/wasm`: the same parser as the package entry.
+export type {
+  OptionConfig,
+  ParserConfig,
+  ParsedValues,
+  ParserErrorCode,
+  ParserError,
+} from '../index.js';
+export { parser } from '../index.js';
+
+/** Always 'wasm': this entry runs the WebAssembly build. */
+export declare const backend: 'wasm';
