@@ -43,13 +43,13 @@ function load() {
 // WebAssembly build serves instead: the same parser, run by the core compiled
 // to WebAssembly. Without either, the native loader's error says what to do.
 function loadAny() {
-  if (process.env.ARGLINE_FORCE_WASM === '1') return require('./wasm/node.js');
+  if (process.env.ARGLINE_FORCE_WASM === '1') return require('./wasm/index.js');
   try {
     return { parser: load().parser, backend: 'native' };
   } catch (error) {
     if (error.code !== 'ARGLINE_NOT_BUILT') throw error;
     try {
-      return require('./wasm/node.js');
+      return require('./wasm/index.js');
     } catch {
       throw error;
     }

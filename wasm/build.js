@@ -16,8 +16,9 @@ const toolchain = path.join(root, 'cmake', 'toolchains', 'wasm32-wasi.cmake');
 const built = path.join(buildDir, 'argline.wasm');
 
 function run(command, args) {
-  console.log(`> ${command} ${args.join(' ')}`);
-  execFileSync(command, args, { cwd: root, stdio: 'inherit' });
+  console.error(`> ${command} ${args.join(' ')}`);
+  // Everything on stderr: npm pack --json prints its result on stdout.
+  execFileSync(command, args, { cwd: root, stdio: ['ignore', 2, 2] });
 }
 
 run('cmake', ['-S', path.join(root, 'wasm'), '-B', buildDir, '--toolchain', toolchain]);
@@ -25,4 +26,4 @@ run('cmake', ['--build', buildDir, '--parallel', '4']);
 if (process.argv.includes('--package')) {
   fs.copyFileSync(built, path.join(__dirname, 'argline.wasm'));
 }
-console.log(`${path.relative(root, built)}: ${fs.statSync(built).size} bytes`);
+console.error(`${path.relative(root, built)}: ${fs.statSync(built).size} bytes`);

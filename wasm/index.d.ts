@@ -1,4 +1,5 @@
-// Declarations for `argline/wasm`: the same parser as the package entry.
+// Declarations for `require('argline/wasm')` in Node.js: the same parser as
+// the package entry.
 export type {
   OptionConfig,
   ParserConfig,

@@ -137,7 +137,8 @@ describe('the packed tarball', () => {
 
   it('holds the prebuilt binary, the sources for a source build and the types, and nothing else', () => {
     for (const file of [shippedBinary, 'index.js', 'index.mjs', 'index.d.ts', 'index.d.mts', 'scripts/install.js',
-      'CMakeLists.txt', 'cmake/install-rules.cmake', 'addon/exports.map', 'core/src/run_parser.cpp']) {
+      'CMakeLists.txt', 'cmake/install-rules.cmake', 'addon/exports.map', 'core/src/run_parser.cpp',
+      'wasm/argline.wasm', 'wasm/index.js', 'wasm/browser.mjs', 'wasm/boundary.mjs']) {
       assert.ok(packedFiles.includes(file), `${file} is packed`);
     }
     const strays = packedFiles.filter((file) => /^(test|build|examples|node_modules|\.ci)\/|^scripts\/(?!install\.js)/.test(file));
@@ -146,6 +147,7 @@ describe('the packed tarball', () => {
 
   it('leaves no prebuilt binary behind in the checkout', () => {
     assert.ok(!fs.existsSync(path.join(root, 'prebuilds')));
+    assert.ok(!fs.existsSync(path.join(root, 'wasm', 'argline.wasm')));
   });
 
   it('installs with only node and npm on the PATH, using the prebuilt binary', () => {
@@ -211,6 +213,11 @@ describe('the packed tarball', () => {
     fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
     writeCallers(project);
 
+    // The WebAssembly build serves there; only without it too does the
+    // loader fail.
+    assert.deepEqual(callFrom(project, 'call.cjs'), expected);
+    assert.equal(run('node', ['-p', "require('argline').backend"], { cwd: project }).trim(), 'wasm');
+    fs.rmSync(path.join(installed, 'wasm', 'argline.wasm'));
     assert.throws(() => run('node', ['call.cjs'], { cwd: project }), (error) => {
       assert.match(error.stderr, /code: 'ARGLINE_NOT_BUILT'/);
       assert.match(error.stderr, /no usable native module for/);

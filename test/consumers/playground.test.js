@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { createServer } = require('../../examples/playground/serve.js');
-const { parser } = require('../../wasm/node.js');
+const { parser } = require('../../wasm/index.js');
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 

@@ -15,7 +15,7 @@ const { describe, it } = require('node:test');
 
 const root = path.join(__dirname, '..', '..');
 const native = require('../../index.js');
-const wasm = require('../../wasm/node.js');
+const wasm = require('../../wasm/index.js');
 
 const cfg = (overrides = {}) => ({
   options: [{ name: 'command' }, { name: 'service' }],
@@ -273,7 +273,7 @@ describe('the package entry chooses a build', () => {
   it('wasm where no native binary is there, ARGLINE_NOT_BUILT where neither is', () => {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-wasm-'));
     try {
-      for (const file of ['index.js', 'index.mjs', 'wasm/node.js', 'wasm/boundary.mjs']) {
+      for (const file of ['index.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs']) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
       }

@@ -21,7 +21,7 @@ const suites = fs
 
 test('the addon suites pass against the WebAssembly build', () => {
   assert.ok(fs.existsSync(built), `${built} is missing: run npm run build:wasm (npm test does)`);
-  const env = { ...process.env, ARGLINE_TEST_MODULE: path.join(root, 'wasm', 'node.js') };
+  const env = { ...process.env, ARGLINE_TEST_MODULE: path.join(root, 'wasm', 'index.js') };
   // A nested test run that inherits NODE_TEST_CONTEXT runs no files.
   delete env.NODE_TEST_CONTEXT;
   const run = spawnSync(process.execPath, ['--test', ...suites], {
