@@ -302,7 +302,24 @@ function createModuleCall(host) {
       b[p + 3] = value >>> 24;
       at += 4;
     };
+    // Short ASCII strings, most of a configuration, are copied code unit by
+    // code unit; TextEncoder costs more than that for them.
+    const ascii = (value) => {
+      if (value.length > 32) return false;
+      reserve(wasm, at + 4 + value.length);
+      const b = view();
+      const p = request + at + 4;
+      for (let i = 0; i < value.length; i++) {
+        const unit = value.charCodeAt(i);
+        if (unit >= 0x80) return false;
+        b[p + i] = unit;
+      }
+      number(value.length);
+      at += value.length;
+      return true;
+    };
     const string = (value) => {
+      if (ascii(value)) return;
       const lengthAt = at;
       number(0);
       // Most texts are ASCII: try with one byte per code unit, then give the
@@ -368,6 +385,25 @@ function createModuleCall(host) {
     }
   }
 
+  // Short ASCII strings, most keys and values, are cheaper to build code unit
+  // by code unit than through TextDecoder.
+  function decodeAt(b, start, end) {
+    if (end - start > 32) return decoder.decode(b.subarray(start, end));
+    let text = '';
+    for (let i = start; i < end; i++) {
+      const byte = b[i];
+      if (byte >= 0x80) return decoder.decode(b.subarray(start, end));
+      text += String.fromCharCode(byte);
+    }
+    return text;
+  }
+
+  // The offset of the first NUL byte in b[start, end), or -1.
+  function nulAt(b, start, end) {
+    for (let i = start; i < end; i++) if (b[i] === 0) return i - start;
+    return -1;
+  }
+
   const u32 = (b, p) => (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0;
 
   // Flat triples: key, value, offset of the first NUL in the key or -1.
@@ -379,11 +415,11 @@ function createModuleCall(host) {
     for (let i = 0; i < count; i++) {
       const keyLength = u32(b, p);
       const valueLength = u32(b, p + 4);
-      const key = b.subarray(p + 8, p + 8 + keyLength);
-      const value = b.subarray(p + 8 + keyLength, p + 8 + keyLength + valueLength);
-      entries[3 * i] = decoder.decode(key);
-      entries[3 * i + 1] = decoder.decode(value);
-      entries[3 * i + 2] = key.indexOf(0);
+      const key = p + 8;
+      const value = key + keyLength;
+      entries[3 * i] = decodeAt(b, key, value);
+      entries[3 * i + 1] = decodeAt(b, value, value + valueLength);
+      entries[3 * i + 2] = nulAt(b, key, value);
       p += 8 + keyLength + valueLength;
     }
     return entries;
