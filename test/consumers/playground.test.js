@@ -21,6 +21,7 @@ let origin;
 before(async () => {
   server = createServer({
     '/typing-check.html': [path.join(__dirname, 'playground-typing.html'), 'text/html; charset=utf-8'],
+    '/entry-checks.html': [path.join(__dirname, 'browser-entry-checks.html'), 'text/html; charset=utf-8'],
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
@@ -77,6 +78,8 @@ function shown(dom) {
   };
 }
 
+const reportOf = (dom) => JSON.parse(decode(dom.match(/<pre id="report">([\s\S]*?)<\/pre>/)[1]));
+
 const query = (fields) => `${origin}/?${new URLSearchParams(fields)}`;
 
 describe('the playground in headless chromium', () => {
@@ -108,7 +111,7 @@ describe('the playground in headless chromium', () => {
 
   it('follows what the user types', async () => {
     const dom = await dumpDom(`${origin}/typing-check.html`);
-    const report = JSON.parse(decode(dom.match(/<pre id="report">([\s\S]*?)<\/pre>/)[1]));
+    const report = reportOf(dom);
     const config = {
       options: [{ name: 'command' }, { name: 'service' }],
       prefixes: ['--', '-'],
@@ -134,5 +137,24 @@ describe('the playground in headless chromium', () => {
       assert.deepEqual(JSON.parse(step.result), steps[i].result, `step ${i}`);
     });
     assert.deepEqual(report[5].tokens, ['x', 'a b']);
+  });
+
+  it('the browser entry behaves as the addon does, without Node.js APIs', async () => {
+    const report = reportOf(await dumpDom(`${origin}/entry-checks.html`));
+    const config = { options: [{ name: 'command' }], prefixes: ['--', '-'], separators: ['='], quotes: [['"', '"']] };
+    const own = (code, message) => ({ name: 'Error', code, message });
+    assert.deepEqual(report, {
+      backend: 'wasm',
+      beforeInit: own('ARGLINE_NOT_INITIALIZED', 'argline: call and await init() before parser()'),
+      result: { entries: Object.entries(parser('/x "a b" --k=v -v \uFEFFü --k=w', config)) },
+      sameError: true,
+      thrownNumber: own('GenericFailure', '7'),
+      errorLike: own('GenericFailure', 'Error'),
+      nulKey: own('GenericFailure', 'nul byte found in provided data at position: 2'),
+      nullConfig: { name: 'TypeError', message: 'Cannot convert undefined or null to object' },
+      badSeparator: own('StringExpected', 'Failed to convert value `Number 5 ` into a string on ParserConfig.separators'),
+      tokens: ['a', 'b c', '--d'],
+      longText: 1 << 20,
+    });
   });
 });
