@@ -149,7 +149,7 @@ describe('the WebAssembly build beside the native addon', () => {
 
   const configs = [
     ['a complete configuration', cfg({ quotes: [['"', '"'], ["'"], []] })],
-    ['a hole in a list', cfg({ prefixes: ['--', , '-'] })], // eslint-disable-line no-sparse-arrays
+    ['a hole in a list', cfg({ prefixes: ['--', , '-'] })],
     ['a missing option name', cfg({ options: [{ name: 'a' }, {}, { name: 'c' }] })],
     ['a bad quotes entry', cfg({ quotes: [['"', '"'], 'x'] })],
     ['a missing field', { options: [], prefixes: [], quotes: [] }],
