@@ -26,6 +26,7 @@ const encoder = new TextEncoder();
 // The core never makes invalid UTF-8 of valid input; ignoreBOM keeps a
 // leading U+FEFF, which the default decoder would drop.
 const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // A failure of the call, in the making: a Node-API status name, a message
 // that gains suffixes on its way out, and the value that JavaScript code threw
@@ -217,6 +218,11 @@ export function createParser(host) {
   function buildResult(entries) {
     const result = {};
     for (let i = 0; i < entries.length; i += 3) {
+      if (entries[i + 1] === null) {
+        throw reported(
+          new CallError('GenericFailure', 'Failed to convert the value text into a JavaScript string'),
+        );
+      }
       const nul = entries[i + 2];
       if (nul >= 0) {
         throw reported(
@@ -249,6 +255,7 @@ export function createParser(host) {
 // the response read back into JavaScript strings. No JavaScript code of the
 // caller runs in here, so nothing can call in again while a call is running.
 function createModuleCall(host) {
+  const maxStringLength = host.maxStringLength;
   let instance = null;
   let memory = null;
   let bytes = null;
@@ -256,6 +263,8 @@ function createModuleCall(host) {
   let capacity = 0;
   const kKeptCapacity = 1 << 16;
   const kKeptMemory = 64 << 20;
+  const kLargestBlock = 2 ** 32 - (1 << 16);
+  const kDecodePiece = 64 << 20;
 
   function exportsOf() {
     if (instance === null) {
@@ -279,11 +288,15 @@ function createModuleCall(host) {
     return error;
   }
 
-  // Makes room for `size` bytes of request, keeping what is written.
+  // Makes room for `size` bytes of request, keeping what is written. Sizes
+  // and addresses are unsigned 32-bit numbers, which come back from the
+  // module as signed ones (>>> 0 undoes that).
   function reserve(wasm, size) {
     if (size <= capacity) return;
-    const grown = Math.max(size, capacity * 2, 256);
-    const block = request === 0 ? wasm.argline_alloc(grown) : wasm.argline_realloc(request, grown);
+    const grown = Math.min(Math.max(size, capacity * 2, 256), kLargestBlock);
+    if (size > grown) throw outOfMemory();
+    const block =
+      (request === 0 ? wasm.argline_alloc(grown) : wasm.argline_realloc(request, grown)) >>> 0;
     if (block === 0) throw outOfMemory();
     request = block;
     capacity = grown;
@@ -365,7 +378,7 @@ function createModuleCall(host) {
     const wasm = exportsOf();
     try {
       const size = writeRequest(wasm, input);
-      const response = wasm[name](request, size);
+      const response = wasm[name](request, size) >>> 0;
       if (response === 0) throw outOfMemory();
       const result = read(response);
       wasm.argline_free(response);
@@ -385,9 +398,22 @@ function createModuleCall(host) {
     }
   }
 
+  // Hosts' decoders refuse some long inputs that make valid strings (Node.js
+  // caps one decode near 512 MiB of bytes), so long texts are decoded in
+  // pieces; the streaming decoder carries a character cut at a piece's end
+  // over to the next.
+  function decodeLong(b, start, end) {
+    let text = '';
+    for (let at = start; at < end; at += kDecodePiece) {
+      text += streamDecoder.decode(b.subarray(at, Math.min(end, at + kDecodePiece)), { stream: true });
+    }
+    return text + streamDecoder.decode();
+  }
+
   // Short ASCII strings, most keys and values, are cheaper to build code unit
   // by code unit than through TextDecoder.
   function decodeAt(b, start, end) {
+    if (end - start > kDecodePiece) return decodeLong(b, start, end);
     if (end - start > 32) return decoder.decode(b.subarray(start, end));
     let text = '';
     for (let i = start; i < end; i++) {
@@ -406,7 +432,8 @@ function createModuleCall(host) {
 
   const u32 = (b, p) => (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0;
 
-  // Flat triples: key, value, offset of the first NUL in the key or -1.
+  // Flat triples: key, value (null when too long for a string), offset of
+  // the first NUL in the key or -1.
   function readEntries(response) {
     const b = view();
     const count = u32(b, response);
@@ -418,7 +445,10 @@ function createModuleCall(host) {
       const key = p + 8;
       const value = key + keyLength;
       entries[3 * i] = decodeAt(b, key, value);
-      entries[3 * i + 1] = decodeAt(b, value, value + valueLength);
+      // The host makes no string of more bytes than its longest string has
+      // characters, however few characters they encode: the addon fails
+      // there, and so does this.
+      entries[3 * i + 1] = valueLength > maxStringLength ? null : decodeAt(b, value, value + valueLength);
       entries[3 * i + 2] = nulAt(b, key, value);
       p += 8 + keyLength + valueLength;
     }

@@ -88,6 +88,8 @@ function nextInstance() {
 
 const boundary = createParser({
   newInstance: nextInstance,
+  // V8's longest string, in characters (Chromium, Deno, Cloudflare Workers).
+  maxStringLength: 2 ** 29 - 24,
   // Error.isError tells real Error objects apart the way the host does;
   // without it, the tag that Object.prototype.toString reads is the nearest.
   isNativeError:

@@ -62,6 +62,7 @@ const { parser } = loadBoundary()({
     instance.exports._initialize();
     return instance;
   },
+  maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
   isNativeError: util.types.isNativeError,
   isProxy: util.types.isProxy,
 });

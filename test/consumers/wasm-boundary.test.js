@@ -167,6 +167,22 @@ describe('the WebAssembly build beside the native addon', () => {
     });
   }
 
+  // Just over the limit needs a text of half a GiB and a few GiB of memory.
+  const roomy = os.totalmem() >= 16 * 2 ** 30 && !process.env.ARGLINE_SLOW_HOST;
+  it('a value of as many bytes as the longest string has characters, and one byte more', {
+    skip: !roomy && 'needs 16 GiB of memory and a fast host',
+  }, () => {
+    const max = require('node:buffer').constants.MAX_STRING_LENGTH;
+    for (const bytes of [max, max + 1]) {
+      const text = `--k=${'é'.repeat(Math.floor(bytes / 2))}${'a'.repeat(bytes % 2)}`;
+      const summary = (parser) => {
+        const result = outcome(() => ({ length: parser(text, cfg()).k.length }));
+        return result.entries ?? result;
+      };
+      assert.deepEqual(summary(wasm.parser), summary(native.parser), `${bytes} bytes`);
+    }
+  });
+
   it('texts of several MiB, one after another, come back whole', () => {
     for (const size of [1 << 20, 70 << 20, 1 << 20]) {
       const text = `${'é'.repeat(size / 2)} --k=v`;
@@ -216,6 +232,7 @@ describe('an instance that fails inside a call', () => {
         made.push(instance);
         return { exports };
       },
+      maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
       isNativeError: util.types.isNativeError,
       isProxy: util.types.isProxy,
     });
