@@ -79,3 +79,6 @@ export declare function parser<Name extends string = string>(
   text: string,
   config: ParserConfig<Name>,
 ): ParsedValues<Name>;
+
+/** Which build runs `parser`: the native addon, or the WebAssembly build where no native binary fits. */
+export declare const backend: 'native' | 'wasm';

@@ -20,7 +20,19 @@ function notBuilt({ platform, tried }) {
   return error;
 }
 
-const native = loadNative(__dirname);
-if (native.module === null) throw notBuilt(native);
+// Where no native binary fits (or ARGLINE_FORCE_WASM=1 asks for it), the
+// WebAssembly build serves instead: the same parser, run by the core compiled
+// to WebAssembly. Without either, the native loader's error says what to do.
+function loadAny() {
+  if (process.env.ARGLINE_FORCE_WASM === '1') return require('./wasm/index.js');
+  const native = loadNative(__dirname);
+  if (native.module !== null) return { parser: native.module.parser, backend: 'native' };
+  try {
+    return require('./wasm/index.js');
+  } catch {
+    throw notBuilt(native);
+  }
+}
 
-module.exports = { parser: native.module.parser };
+const { parser, backend } = loadAny();
+module.exports = { parser, backend };

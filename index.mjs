@@ -3,5 +3,5 @@ import { createRequire } from 'node:module';
 const require = createRequire(import.meta.url);
 const argline = require('./index.js');
 
-export const { parser } = argline;
+export const { parser, backend } = argline;
 export default argline;

@@ -29,6 +29,7 @@ try {
   run('cmake', ['-S', '.', '-B', coreBuild, '-DARGLINE_BUILD_TESTS=ON']);
   run('cmake', ['--build', coreBuild, '--parallel', jobs]);
   run('ctest', ['--test-dir', coreBuild, '--output-on-failure', '--parallel', jobs]);
+  run(process.execPath, [path.join('wasm', 'build.js')]);
   run(process.execPath, ['--test', ...javascriptTests()]);
 } catch (error) {
   process.exitCode = error.status || 1;

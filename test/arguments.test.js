@@ -17,6 +17,7 @@ const assertTextError = (e, description) => assertConversionError(e, description
 test('the export is a function named parser', (t) => {
   assert.strictEqual(typeof parser, 'function');
   assert.strictEqual(parser.name, 'parser');
+  assert.strictEqual(parser.length, 0);
   // The native binary behind it exports nothing else. (A build that is not
   // a native binary, such as the WebAssembly one, has no such object.)
   const binary = Object.values(require.cache).find(

@@ -17,12 +17,17 @@ struct SipKey {
 };
 
 SipKey draw_key() noexcept {
+#if __cpp_exceptions
   try {
+#endif
+    // Built without exceptions (WebAssembly), the entropy source is WASI's
+    // random_get, which the host always provides.
     std::random_device device;
     auto word = [&device] {
       return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
     };
     return {word(), word()};
+#if __cpp_exceptions
   } catch (...) {
     // No entropy source: the time and an address still differ between
     // processes, which is all that keeps collisions from being precomputed.
@@ -31,6 +36,7 @@ SipKey draw_key() noexcept {
     const auto here = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&now));
     return {now * 0x9E3779B97F4A7C15ULL, here ^ (now >> 7)};
   }
+#endif
 }
 
 // Drawn on first use; a function-local static is initialised exactly once

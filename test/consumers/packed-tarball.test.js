@@ -159,14 +159,15 @@ describe('the packed tarball', () => {
 
   after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
-  it('holds the prebuilt binaries, the sources for a source build, the types and the licence, and nothing else', (t) => {
+  it('holds the prebuilt binaries, the sources for a source build, the WebAssembly build, the types and the licence, and nothing else', (t) => {
     const { size } = fs.statSync(tarball);
     t.diagnostic(
       `${path.basename(tarball)}: ${size} bytes (${unpackedSize} unpacked), ${packedFiles.length} files:\n${packedFiles.join('\n')}`,
     );
     for (const file of ['LICENSE', 'README.md', 'package.json', 'index.js', 'native.js', 'index.mjs', 'index.d.ts',
       'index.d.mts', 'CMakeLists.txt', 'cmake/install-rules.cmake', 'core/CMakeLists.txt', 'core/src/run_parser.cpp',
-      'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp']) {
+      'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp', 'wasm/argline.wasm', 'wasm/index.js',
+      'wasm/browser.mjs', 'wasm/boundary.mjs']) {
       assert.ok(packedFiles.includes(file), `${file} is packed`);
     }
     const prebuilds = packedFiles.filter((file) => file.startsWith('prebuilds/'));
@@ -178,6 +179,7 @@ describe('the packed tarball', () => {
 
   it('leaves no prebuilt binary behind in the checkout', () => {
     assert.ok(!fs.existsSync(path.join(root, 'prebuilds')));
+    assert.ok(!fs.existsSync(path.join(root, 'wasm', 'argline.wasm')));
   });
 
   it('declares no install step and no dependency for a user to get', () => {
@@ -214,6 +216,7 @@ describe('the packed tarball', () => {
     // works through that link too.
     const installed = fs.realpathSync(path.join(project, 'node_modules', 'argline'));
     fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
+    fs.rmSync(path.join(installed, 'wasm', 'argline.wasm'));
     assert.match(loadError(project), /code: 'ARGLINE_NOT_BUILT'/);
     const [command, ...args] = sourceBuildCommand;
     run(command, args, { cwd: project });
@@ -298,6 +301,11 @@ describe('the packed tarball', () => {
     // What a platform the package ships nothing for looks like.
     fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
 
+    // The WebAssembly build serves there; only without it too does the
+    // loader fail.
+    assertCallsWork(project);
+    assert.equal(run('node', ['-p', "require('argline').backend"], { cwd: project }).trim(), 'wasm');
+    fs.rmSync(path.join(installed, 'wasm', 'argline.wasm'));
     const stderr = loadError(project);
     assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
     assert.match(stderr, new RegExp(`no native module fits ${platform} `));

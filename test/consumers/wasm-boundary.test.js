@@ -1,0 +1,328 @@
+'use strict';
+
+// The WebAssembly build beside the native addon: the same calls through
+// both, with the same reads of the configuration in the same order and the
+// same outcome; the boundary's own paths (long and non-ASCII texts, memory
+// that grows during a call, an instance that fails inside a call); the
+// package entry's choice of build; and the differences we document.
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const util = require('node:util');
+const { describe, it } = require('node:test');
+
+const root = path.join(__dirname, '..', '..');
+const native = require('../../index.js');
+const wasm = require('../../wasm/index.js');
+
+const cfg = (overrides = {}) => ({
+  options: [{ name: 'command' }, { name: 'service' }],
+  prefixes: ['--', '-'],
+  separators: ['=', ':'],
+  quotes: [['"', '"'], ["'", "'"]],
+  ...overrides,
+});
+
+// What a call ends in, comparable across the two builds: the result's own
+// entries in their order, or what was thrown.
+function outcome(call) {
+  try {
+    const result = call();
+    return { prototype: Object.getPrototypeOf(result) === Object.prototype, entries: Object.entries(result) };
+  } catch (e) {
+    if (!(e instanceof Error)) return { thrownValue: e };
+    return { thrown: e.constructor.name, code: e.code, message: e.message, own: Object.keys(e) };
+  }
+}
+
+// Every property read and element read made on the configuration, in order.
+// Objects become proxies, which log reads of absent properties too; arrays
+// must stay arrays, so their elements become logging getters (holes stay
+// holes).
+function logged(value, log, where = 'config') {
+  if (value === null || typeof value !== 'object') return value;
+  if (Array.isArray(value)) {
+    const array = new Array(value.length);
+    for (const index of Object.keys(value)) {
+      const element = logged(value[index], log, `${where}.${index}`);
+      Object.defineProperty(array, index, {
+        get() {
+          log.push(`${where}[${index}]`);
+          return element;
+        },
+        enumerable: true,
+      });
+    }
+    return array;
+  }
+  const target = {};
+  for (const key of Object.keys(value)) target[key] = logged(value[key], log, `${where}.${key}`);
+  return new Proxy(target, {
+    get(object, key, receiver) {
+      log.push(`${where}.${String(key)}`);
+      return Reflect.get(object, key, receiver);
+    },
+  });
+}
+
+const sentinel = new Error('sentinel');
+const bom = '\uFEFF';
+const emoji = '\u{1F600}';
+
+// [name, (parser) => call]: each runs through both builds.
+const calls = [
+  ['a realistic line', (p) => p('/deploy web "blue green" --env=prod --replicas:3 --force -v', cfg())],
+  ['a leading U+FEFF stays in keys and values', (p) => p(`${bom}a --${bom}k=${bom}v ${bom}`, cfg())],
+  ['lone surrogates become U+FFFD', (p) => p('\uD800 --k\uDBFF=\uDC00 x\uD800', cfg({ options: [{ name: '\uDC00' }] }))],
+  // One byte per code unit is tried first: texts that need more, with the
+  // first character beyond ASCII at either end of that first try.
+  ...[1, 2, 3, 255, 256, 4096].map((n) => [
+    `${n} ASCII bytes, then characters of 2 to 4 bytes`,
+    (p) => p(`${'a'.repeat(n)}é€${emoji} --${'b'.repeat(n)}${emoji}=${emoji}`, cfg()),
+  ]),
+  ['a text of characters beyond ASCII only', (p) => p(`${emoji.repeat(3000)} ${'€'.repeat(3000)}`, cfg())],
+  ['integer-like keys and ordering', (p) => p('--b=1 --2=x --1=y --a=z --b=2', cfg())],
+  ['__proto__ and constructor keys', (p) => p('--__proto__=x --constructor=y --toString=z', cfg())],
+  ['a key with a NUL after one that is fine', (p) => p('--ok=1 --a\u0000b=2 --later\u0000=3', cfg())],
+  ['a value with a NUL', (p) => p('--a=x\u0000y', cfg())],
+  ['a null configuration', (p) => p('a', null)],
+  ['a string as configuration', (p) => p('a', 'text')],
+  ['a null option element', (p) => p('a', cfg({ options: [null] }))],
+  ['a number as option element', (p) => p('a', cfg({ options: [5] }))],
+  ['a Proxy of an array', (p) => p('a', cfg({ prefixes: new Proxy(['--'], {}) }))],
+  ['an array-like object', (p) => p('a', cfg({ prefixes: { length: 1, 0: '--' } }))],
+  ['a BigInt text', (p) => p(10n, cfg())],
+  ['a BigInt inside an object text', (p) => p({ a: 1n }, cfg())],
+  ['a String object text', (p) => p(new String('s'), cfg())],
+  ['a class as a separator', (p) => p('a', cfg({ separators: [class Named {}] }))],
+  ['a toJSON that returns undefined', (p) => p({ toJSON() {} }, cfg())],
+  ['a toJSON that throws a Symbol', (p) => p({ toJSON() { throw Symbol('s'); } }, cfg())],
+  ['a toJSON that throws an Error-like object', (p) => p({ toJSON() { throw Object.create(Error.prototype); } }, cfg())],
+  ['a toJSON that throws 7 inside an option name', (p) => p('a', cfg({ options: [{ name: { toJSON() { throw 7; } } }] }))],
+  ['a getter that throws an Error', (p) => p('a', Object.defineProperty(cfg(), 'quotes', { get() { throw sentinel; } }))],
+  ['a function whose name is a number', (p) => p(Object.defineProperty(() => {}, 'name', { value: 5 }), cfg())],
+  ['JSON.stringify replaced by a number', (p) => withGlobal(JSON, 'stringify', 5, () => p({}, cfg()))],
+  ['JSON.stringify returning a number', (p) => withGlobal(JSON, 'stringify', () => 5, () => p({}, cfg()))],
+  ['JSON removed', (p) => withGlobal(globalThis, 'JSON', undefined, () => p({}, cfg()))],
+  [
+    'a setter on Object.prototype that throws, before a NUL key',
+    (p) => withSetter('trap', () => { throw sentinel; }, () => p('--trap=1 --a\u0000=2', cfg())),
+  ],
+  [
+    'a setter on Object.prototype that parses a long text (memory grows in the middle of a result)',
+    (p) => withSetter('grow', () => p(`${'x'.repeat(1 << 22)}é`, cfg()), () => p('--grow=1 --after=2 €', cfg())),
+  ],
+];
+
+function withGlobal(object, key, value, body) {
+  const saved = Object.getOwnPropertyDescriptor(object, key);
+  Object.defineProperty(object, key, { value, configurable: true, writable: true });
+  try {
+    return body();
+  } finally {
+    Object.defineProperty(object, key, saved);
+  }
+}
+
+function withSetter(key, set, body) {
+  Object.defineProperty(Object.prototype, key, { set, configurable: true });
+  try {
+    return body();
+  } finally {
+    delete Object.prototype[key];
+  }
+}
+
+describe('the WebAssembly build beside the native addon', () => {
+  it('the package entry is the native build here', () => {
+    assert.equal(native.backend, 'native');
+    assert.equal(wasm.backend, 'wasm');
+  });
+
+  for (const [name, call] of calls) {
+    it(`the same outcome: ${name}`, () => {
+      assert.deepEqual(outcome(() => call(wasm.parser)), outcome(() => call(native.parser)));
+    });
+  }
+
+  const configs = [
+    ['a complete configuration', cfg({ quotes: [['"', '"'], ["'"], []] })],
+    ['a hole in a list', cfg({ prefixes: ['--', , '-'] })],
+    ['a missing option name', cfg({ options: [{ name: 'a' }, {}, { name: 'c' }] })],
+    ['a bad quotes entry', cfg({ quotes: [['"', '"'], 'x'] })],
+    ['a missing field', { options: [], prefixes: [], quotes: [] }],
+  ];
+  for (const [name, config] of configs) {
+    it(`the same reads in the same order: ${name}`, () => {
+      const reads = { native: [], wasm: [] };
+      const results = {};
+      for (const build of ['native', 'wasm']) {
+        const parser = build === 'native' ? native.parser : wasm.parser;
+        results[build] = outcome(() => parser('--a=1 b', logged(config, reads[build])));
+      }
+      assert.deepEqual(reads.wasm, reads.native);
+      assert.deepEqual(results.wasm, results.native);
+    });
+  }
+
+  // Just over the limit needs a text of half a GiB and a few GiB of memory.
+  const roomy = os.totalmem() >= 16 * 2 ** 30 && !process.env.ARGLINE_SLOW_HOST;
+  it('a value of as many bytes as the longest string has characters, and one byte more', {
+    skip: !roomy && 'needs 16 GiB of memory and a fast host',
+  }, () => {
+    const max = require('node:buffer').constants.MAX_STRING_LENGTH;
+    for (const bytes of [max, max + 1]) {
+      const text = `--k=${'é'.repeat(Math.floor(bytes / 2))}${'a'.repeat(bytes % 2)}`;
+      const summary = (parser) => {
+        const result = outcome(() => ({ length: parser(text, cfg()).k.length }));
+        return result.entries ?? result;
+      };
+      assert.deepEqual(summary(wasm.parser), summary(native.parser), `${bytes} bytes`);
+    }
+  });
+
+  it('texts of several MiB, one after another, come back whole', () => {
+    for (const size of [1 << 20, 70 << 20, 1 << 20]) {
+      const text = `${'é'.repeat(size / 2)} --k=v`;
+      const result = wasm.parser(text, cfg());
+      assert.equal(result.command.length, size / 2);
+      assert.equal(result.k, 'v');
+    }
+  });
+});
+
+// The boundary with a host of the test's making: its instances can be made
+// to fail inside a call.
+describe('an instance that fails inside a call', () => {
+  const compiled = new WebAssembly.Module(fs.readFileSync(path.join(root, 'build', 'wasm', 'argline.wasm')));
+
+  function instantiate() {
+    let memory;
+    const instance = new WebAssembly.Instance(compiled, {
+      wasi_snapshot_preview1: {
+        random_get(pointer, length) {
+          require('node:crypto').randomFillSync(new Uint8Array(memory.buffer, pointer, length));
+          return 0;
+        },
+      },
+    });
+    memory = instance.exports.memory;
+    instance.exports._initialize();
+    return instance;
+  }
+
+  async function boundaryWith(failure) {
+    const { createParser } = await import('../../wasm/boundary.mjs');
+    const made = [];
+    const { parser } = createParser({
+      newInstance() {
+        const instance = instantiate();
+        const exports = { ...instance.exports };
+        exports.argline_parse = (...args) => {
+          if (made.length === 1 && failure.armed) {
+            failure.armed = false;
+            // Half the work done, then the failure.
+            instance.exports.argline_alloc(1024);
+            throw failure.error();
+          }
+          return instance.exports.argline_parse(...args);
+        };
+        made.push(instance);
+        return { exports };
+      },
+      maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
+      isNativeError: util.types.isNativeError,
+      isProxy: util.types.isProxy,
+    });
+    return { parser, made };
+  }
+
+  const failures = [
+    ['a trap is reported as running out of memory', () => new WebAssembly.RuntimeError('unreachable'),
+      (e) => e instanceof Error && e.code === 'GenericFailure' && e.message === 'Out of memory'],
+    ['a host RangeError reaches the caller', () => new RangeError('Maximum call stack size exceeded'),
+      (e) => e instanceof RangeError],
+  ];
+  for (const [name, error, expected] of failures) {
+    it(`${name}, and the next call runs on a fresh instance`, async () => {
+      const failure = { armed: true, error };
+      const { parser, made } = await boundaryWith(failure);
+      assert.throws(() => parser('--a=1', cfg()), expected);
+      assert.equal(made.length, 1);
+      assert.deepEqual({ ...parser('--a=1 x', cfg()) }, { a: '1', command: 'x' });
+      assert.equal(made.length, 2);
+      assert.deepEqual({ ...parser('--a=2', cfg()) }, { a: '2' });
+      assert.equal(made.length, 2);
+    });
+  }
+
+  it('an instance whose memory a large call grew is replaced, giving the memory back', async () => {
+    const { parser, made } = await boundaryWith({ armed: false });
+    parser('small', cfg());
+    parser('x'.repeat(80 << 20), cfg());
+    assert.equal(made.length, 1);
+    assert.deepEqual({ ...parser('small', cfg()) }, { command: 'small' });
+    assert.equal(made.length, 2);
+  });
+});
+
+describe('the package entry chooses a build', () => {
+  const callerOf = (entry) =>
+    `const m = require(${JSON.stringify(entry)});` +
+    "console.log(JSON.stringify([m.backend, m.parser('--a=b', { options: [], prefixes: ['--'], separators: ['='], quotes: [] })]))";
+  const runNode = (args, env = {}) => {
+    const clean = { ...process.env, ...env };
+    delete clean.ARGLINE_FORCE_WASM;
+    Object.assign(clean, env);
+    return JSON.parse(execFileSync(process.execPath, args, { env: clean, encoding: 'utf8' }));
+  };
+
+  it('native by default, wasm with ARGLINE_FORCE_WASM=1, through require and import', () => {
+    const entry = path.join(root, 'index.js');
+    assert.deepEqual(runNode(['-e', callerOf(entry)]), ['native', { a: 'b' }]);
+    assert.deepEqual(runNode(['-e', callerOf(entry)], { ARGLINE_FORCE_WASM: '1' }), ['wasm', { a: 'b' }]);
+    const imported = `import { backend } from ${JSON.stringify(path.join(root, 'index.mjs'))}; console.log(JSON.stringify(backend));`;
+    assert.equal(runNode(['--input-type=module', '-e', imported], { ARGLINE_FORCE_WASM: '1' }), 'wasm');
+  });
+
+  it('wasm where no native binary is there, ARGLINE_NOT_BUILT where neither is', () => {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-wasm-'));
+    try {
+      for (const file of ['index.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs']) {
+        fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
+        fs.copyFileSync(path.join(root, file), path.join(copy, file));
+      }
+      fs.copyFileSync(path.join(root, 'build', 'wasm', 'argline.wasm'), path.join(copy, 'wasm', 'argline.wasm'));
+      assert.deepEqual(runNode(['-e', callerOf(path.join(copy, 'index.js'))]), ['wasm', { a: 'b' }]);
+
+      fs.rmSync(path.join(copy, 'wasm', 'argline.wasm'));
+      const code = `try { require(${JSON.stringify(path.join(copy, 'index.js'))}) } catch (e) { console.log(JSON.stringify(e.code)) }`;
+      assert.equal(runNode(['-e', code]), 'ARGLINE_NOT_BUILT');
+    } finally {
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('documented differences', () => {
+  it('the function prints as JavaScript source, not as native code', () => {
+    assert.match(String(native.parser), /\[native code\]/);
+    assert.doesNotMatch(String(wasm.parser), /\[native code\]/);
+    assert.equal(wasm.parser.name, native.parser.name);
+    assert.equal(wasm.parser.length, native.parser.length);
+  });
+});
+
+describe('the module', () => {
+  it('imports nothing but WASI random_get, and exports the C interface', () => {
+    const compiled = new WebAssembly.Module(fs.readFileSync(path.join(root, 'build', 'wasm', 'argline.wasm')));
+    assert.deepEqual(WebAssembly.Module.imports(compiled), [
+      { module: 'wasi_snapshot_preview1', name: 'random_get', kind: 'function' },
+    ]);
+    assert.deepEqual(WebAssembly.Module.exports(compiled).map((e) => e.name).sort(), [
+      '_initialize', 'argline_alloc', 'argline_free', 'argline_parse', 'argline_realloc', 'argline_tokenize', 'memory',
+    ]);
+  });
+});

@@ -1,0 +1,130 @@
+// The WebAssembly build for browsers and edge runtimes: no Node.js API, no
+// file system, no WASI library. The module's one import, WASI's random_get,
+// is served by crypto.getRandomValues.
+//
+// Example:
+//   import { init, parser } from 'argline';
+//   await init(); // fetches argline.wasm next to this file
+//   parser('--env=prod', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
+//   // { env: 'prod' }
+//
+// init also takes the module's URL, a Response, its bytes (ArrayBuffer or
+// typed array) or a compiled WebAssembly.Module, for runtimes that import
+// .wasm files as modules.
+import { createParser } from './boundary.mjs';
+
+export const backend = 'wasm';
+
+// getRandomValues fills at most 65,536 bytes at a time.
+function wasiImports(memoryOf) {
+  return {
+    wasi_snapshot_preview1: {
+      random_get(pointer, length) {
+        const bytes = new Uint8Array(memoryOf().buffer, pointer, length);
+        for (let at = 0; at < length; at += 65536) {
+          crypto.getRandomValues(bytes.subarray(at, Math.min(length, at + 65536)));
+        }
+        return 0;
+      },
+    },
+  };
+}
+
+async function compile(source) {
+  if (source instanceof WebAssembly.Module) return source;
+  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
+    return WebAssembly.compile(source);
+  }
+  const response =
+    typeof Response !== 'undefined' && source instanceof Response ? source : await fetch(source);
+  if (!response.ok) throw new Error(`argline: ${response.url}: HTTP ${response.status}`);
+  if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+async function instantiate(module) {
+  let memory = null;
+  const instance = await WebAssembly.instantiate(module, wasiImports(() => memory));
+  memory = instance.exports.memory;
+  instance.exports._initialize();
+  return instance;
+}
+
+// Browsers instantiate large modules only asynchronously on their main
+// thread, so a second instance is kept ready: it replaces the running one at
+// once if that one ever has to be dropped, and another is made in the
+// background.
+let compiled = null;
+let ready = false;
+let spare = null;
+let running = null;
+
+function prepareSpare() {
+  spare = null;
+  instantiate(compiled).then(
+    (instance) => {
+      spare = instance;
+    },
+    () => {},
+  );
+}
+
+function nextInstance() {
+  const next = running ?? spare;
+  if (next === null) {
+    const error = new Error('argline: the WebAssembly module is being restarted; try again');
+    error.code = 'GenericFailure';
+    throw error;
+  }
+  if (running !== null) {
+    running = null;
+  } else {
+    prepareSpare();
+  }
+  return next;
+}
+
+const boundary = createParser({
+  newInstance: nextInstance,
+  // V8's longest string, in characters (Chromium, Deno, Cloudflare Workers).
+  maxStringLength: 2 ** 29 - 24,
+  // Error.isError tells real Error objects apart the way the host does;
+  // without it, the tag that Object.prototype.toString reads is the nearest.
+  isNativeError:
+    typeof Error.isError === 'function'
+      ? Error.isError
+      : (value) => Object.prototype.toString.call(value) === '[object Error]',
+});
+
+let initializing = null;
+
+// Loads and starts the module; the first call decides the source, later
+// calls return the same promise.
+export function init(source = new URL('./argline.wasm', import.meta.url)) {
+  initializing ??= (async () => {
+    compiled = await compile(await source);
+    [running, spare] = await Promise.all([instantiate(compiled), instantiate(compiled)]);
+    ready = true;
+  })();
+  return initializing;
+}
+
+function notInitialized() {
+  const error = new Error('argline: call and await init() before parser()');
+  error.code = 'ARGLINE_NOT_INITIALIZED';
+  return error;
+}
+
+export function parser() {
+  if (!ready) throw notInitialized();
+  return boundary.parser(arguments[0], arguments[1]);
+}
+
+// The tokens of `text` under the configuration's quote pairs, as strings; the
+// configuration is read and checked exactly as by parser.
+export function tokenize() {
+  if (!ready) throw notInitialized();
+  return boundary.tokenize(arguments[0], arguments[1]);
+}

@@ -1,0 +1,29 @@
+'use strict';
+
+// Builds the WebAssembly module into build/wasm/argline.wasm with Debian's
+// wasm32 toolchain (clang-14, wasi-libc, libc++ and libc++abi for wasm32;
+// scripts/install-packages.sh installs them).
+//   node wasm/build.js            build
+//   node wasm/build.js --package  build, then copy it to wasm/argline.wasm,
+//                                 where the package carries it
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const root = path.join(__dirname, '..');
+const buildDir = path.join(root, 'build', 'wasm');
+const toolchain = path.join(root, 'cmake', 'toolchains', 'wasm32-wasi.cmake');
+const built = path.join(buildDir, 'argline.wasm');
+
+function run(command, args) {
+  console.error(`> ${command} ${args.join(' ')}`);
+  // Everything on stderr: npm pack --json prints its result on stdout.
+  execFileSync(command, args, { cwd: root, stdio: ['ignore', 2, 2] });
+}
+
+run('cmake', ['-S', path.join(root, 'wasm'), '-B', buildDir, '--toolchain', toolchain]);
+run('cmake', ['--build', buildDir, '--parallel', '4']);
+if (process.argv.includes('--package')) {
+  fs.copyFileSync(built, path.join(__dirname, 'argline.wasm'));
+}
+console.error(`${path.relative(root, built)}: ${fs.statSync(built).size} bytes`);
