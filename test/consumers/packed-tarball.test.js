@@ -287,6 +287,10 @@ describe('the packed tarball', () => {
         '  return report;\n' +
         '};\n',
     );
+    // The WebAssembly build serves in its place, never the glibc binary.
+    const backend = run('node', ['--require', pretendMusl, '-p', "require('argline').backend"], { cwd: project });
+    assert.equal(backend.trim(), 'wasm');
+    fs.rmSync(path.join(project, 'node_modules', 'argline', 'wasm', 'argline.wasm'));
     const stderr = loadError(project, ['--require', pretendMusl]);
     assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
     assert.match(stderr, new RegExp(`no native module fits ${platform}-musl`));

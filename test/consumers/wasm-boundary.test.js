@@ -290,7 +290,7 @@ describe('the package entry chooses a build', () => {
   it('wasm where no native binary is there, ARGLINE_NOT_BUILT where neither is', () => {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-wasm-'));
     try {
-      for (const file of ['index.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs']) {
+      for (const file of ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs']) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
       }

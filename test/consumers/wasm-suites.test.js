@@ -35,6 +35,6 @@ test('the addon suites pass against the WebAssembly build', () => {
   assert.deepEqual(failures, [], output.slice(-20000));
   assert.equal(run.status, 0, output.slice(-20000));
   // The WebAssembly build was the one tested: the native-only check skipped.
-  assert.match(output, /# SKIP the WebAssembly build has no \.node binary/);
+  assert.match(output, /# SKIP \S*wasm\/index\.js loads no native binary/);
   assert.match(output, /^# fail 0$/m);
 });
