@@ -29,7 +29,8 @@ std::optional<CallError> check_key(const std::string& key) {
 
 Result<napi_value> build_result_object(napi_env env, ParsedValues values) {
   auto object = napi_call<napi_value>(
-      [&](napi_value* out) { return napi_create_object(env, out); }, "");
+      [&](napi_value* out) { return napi_create_object(env, out); },
+      "Failed to create the result object");
   if (!object.ok()) return std::move(object.error());
 
   // Each entry is released as soon as its property is set.

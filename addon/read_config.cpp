@@ -25,7 +25,8 @@ Result<std::optional<napi_value>> read_field(napi_env env, napi_value object,
       [&] { return backquoted("Failed to get property with field", name); });
   if (!value.ok()) return std::move(value.error());
   auto type = napi_call<napi_valuetype>(
-      [&](napi_valuetype* out) { return napi_typeof(env, value.value(), out); }, "");
+      [&](napi_valuetype* out) { return napi_typeof(env, value.value(), out); },
+      [&] { return backquoted("Failed to get the type of field", name); });
   if (!type.ok()) return std::move(type.error());
   if (type.value() == napi_undefined) return std::optional<napi_value>();
   return std::optional<napi_value>(value.value());
