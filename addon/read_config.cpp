@@ -18,10 +18,14 @@ std::string backquoted(std::string_view head, std::string_view name) {
 }
 
 // The value of `object[name]`, or nullopt when it is undefined (absent).
+// `key` is `name` as a JavaScript string, or null to read by name.
 Result<std::optional<napi_value>> read_field(napi_env env, napi_value object,
-                                             const char* name) {
+                                             const char* name, napi_value key) {
   auto value = napi_call<napi_value>(
-      [&](napi_value* out) { return napi_get_named_property(env, object, name, out); },
+      [&](napi_value* out) {
+        return key != nullptr ? napi_get_property(env, object, key, out)
+                              : napi_get_named_property(env, object, name, out);
+      },
       [&] { return backquoted("Failed to get property with field", name); });
   if (!value.ok()) return std::move(value.error());
   auto type = napi_call<napi_valuetype>(
@@ -73,9 +77,10 @@ auto read_list(napi_env env, napi_value value, ReadElement&& read_element) -> Re
   return list;
 }
 
-Result<OptionConfig> read_option_config(napi_env env, napi_value element) {
+Result<OptionConfig> read_option_config(napi_env env, napi_value element,
+                                        napi_value name_key) {
   constexpr std::string_view kSuffix = " on OptionConfig.name";
-  auto name = read_field(env, element, "name");
+  auto name = read_field(env, element, "name", name_key);
   if (!name.ok()) return std::move(name.error()).with_suffix(kSuffix);
   if (!name.value()) return missing_field("name");
   auto text = read_text(env, *name.value());
@@ -90,19 +95,23 @@ Result<std::vector<std::string>> read_text_list(napi_env env, napi_value value) 
 struct ConfigField {
   const char* name;
   std::string_view suffix;
+  napi_value FieldKeys::*key;
 };
 
-constexpr ConfigField kOptions{"options", " on ParserConfig.options"};
-constexpr ConfigField kPrefixes{"prefixes", " on ParserConfig.prefixes"};
-constexpr ConfigField kSeparators{"separators", " on ParserConfig.separators"};
-constexpr ConfigField kQuotes{"quotes", " on ParserConfig.quotes"};
+constexpr ConfigField kOptions{"options", " on ParserConfig.options", &FieldKeys::options};
+constexpr ConfigField kPrefixes{"prefixes", " on ParserConfig.prefixes",
+                                &FieldKeys::prefixes};
+constexpr ConfigField kSeparators{"separators", " on ParserConfig.separators",
+                                  &FieldKeys::separators};
+constexpr ConfigField kQuotes{"quotes", " on ParserConfig.quotes", &FieldKeys::quotes};
 
 // Reads one field of the configuration with `convert`, appending the field's
 // suffix to any failure but a missing field.
 template <typename Convert>
-auto read_config_field(napi_env env, napi_value config, const ConfigField& field,
-                       Convert&& convert) -> decltype(convert(env, config)) {
-  auto value = read_field(env, config, field.name);
+auto read_config_field(napi_env env, napi_value config, const FieldKeys& keys,
+                       const ConfigField& field, Convert&& convert)
+    -> decltype(convert(env, config)) {
+  auto value = read_field(env, config, field.name, keys.*field.key);
   if (!value.ok()) return std::move(value.error()).with_suffix(field.suffix);
   if (!value.value()) return missing_field(field.name);
   auto list = convert(env, *value.value());
@@ -112,24 +121,28 @@ auto read_config_field(napi_env env, napi_value config, const ConfigField& field
 
 }  // namespace
 
-Result<ParserConfig> read_parser_config(napi_env env, napi_value config) {
+Result<ParserConfig> read_parser_config(napi_env env, napi_value config,
+                                        const FieldKeys& keys) {
   ParserConfig result;
 
-  auto options = read_config_field(env, config, kOptions, [](napi_env e, napi_value v) {
-    return read_list(e, v, read_option_config);
-  });
+  auto options =
+      read_config_field(env, config, keys, kOptions, [&](napi_env e, napi_value v) {
+        return read_list(e, v, [&](napi_env e2, napi_value element) {
+          return read_option_config(e2, element, keys.name);
+        });
+      });
   if (!options.ok()) return std::move(options.error());
   result.options = std::move(options.value());
 
-  auto prefixes = read_config_field(env, config, kPrefixes, read_text_list);
+  auto prefixes = read_config_field(env, config, keys, kPrefixes, read_text_list);
   if (!prefixes.ok()) return std::move(prefixes.error());
   result.prefixes = std::move(prefixes.value());
 
-  auto separators = read_config_field(env, config, kSeparators, read_text_list);
+  auto separators = read_config_field(env, config, keys, kSeparators, read_text_list);
   if (!separators.ok()) return std::move(separators.error());
   result.separators = std::move(separators.value());
 
-  auto quotes = read_config_field(env, config, kQuotes, [](napi_env e, napi_value v) {
+  auto quotes = read_config_field(env, config, keys, kQuotes, [](napi_env e, napi_value v) {
     return read_list(e, v, read_text_list);
   });
   if (!quotes.ok()) return std::move(quotes.error());

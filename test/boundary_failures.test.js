@@ -71,6 +71,30 @@ test('result keys meet the accessors of Object.prototype by plain assignment', a
     assert.deepStrictEqual(Object.getOwnPropertyNames(result), ['x']);
   });
 
+  await t.test('a key that cannot be a name: the keys before it are set first', () => {
+    // Setters run for the keys that come before the bad one, and only for
+    // them, however the properties are set in batches.
+    const keys = Array.from({ length: 100 }, (_, i) => `k${i}`);
+    for (const bad of [1, 63, 64, 65, 99]) {
+      const seen = [];
+      const text = keys
+        .map((key, i) => (i === bad ? '--a\u0000b=x' : `--${key}=${i}`))
+        .join(' ');
+      const descriptors = Object.fromEntries(
+        keys.map((key) => [key, { set: (value) => seen.push(value), configurable: true }]),
+      );
+      Object.defineProperties(Object.prototype, descriptors);
+      let e;
+      try {
+        e = thrown(() => parser(text, config()));
+      } finally {
+        for (const key of keys) delete Object.prototype[key];
+      }
+      assertOwnError(e, 'GenericFailure', 'nul byte found in provided data at position: 1');
+      assert.deepStrictEqual(seen, keys.slice(0, bad).map((_, i) => String(i)), `bad key at ${bad}`);
+    }
+  });
+
   await t.test('a setter that calls parser again', () => {
     let inner;
     const result = withPrototypeProperty(
