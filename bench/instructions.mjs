@@ -108,10 +108,17 @@ plan.forEach((phase, k) => {
   if (phase.name === 'warm-up') return;
   const [workload, contender] = phase.name.split('\t');
   const { total, byObject } = readDump(`${out}.${k + 2}`);
-  const entry = results.get(workload) ?? {};
-  entry[contender] = { perCall: total / phase.calls, byObject: summarise(byObject, phase.calls) };
+  const entry = results.get(workload) ?? { argline: [], floor: [] };
+  entry[contender].push({ perCall: total / phase.calls, byObject: summarise(byObject, phase.calls) });
   results.set(workload, entry);
 });
+// The median phase of each contender.
+for (const entry of results.values()) {
+  for (const contender of ['argline', 'floor']) {
+    const phases = entry[contender].sort((a, b) => a.perCall - b.perCall);
+    entry[contender] = phases[phases.length >> 1];
+  }
+}
 
 console.log(`node ${process.version} --jitless, instructions per call inside the entry\n`);
 console.log('| workload | argline | floor | ratio |');
