@@ -19,20 +19,28 @@ const root = fileURLToPath(new URL('..', import.meta.url));
 const smoke = process.argv.includes('--smoke');
 const outDir = path.join(root, 'build', 'instructions');
 
-// Instructions by the object they ran in, and their sum, for one dump.
+// The parse itself, the core's `run_parser`: counted apart, so that the
+// boundary's own share can be set against the floor.
+const CORE_ENTRY = /^argline::run_parser\(/;
+
+// Instructions by the object they ran in, their sum, and the share spent in
+// the core's entry and below, for one dump.
 function readDump(file) {
   const byObject = new Map();
-  const names = new Map();
+  const names = { ob: new Map(), fn: new Map() };
   let object = '?';
+  let inCore = false;
   let total = 0;
+  let core = 0;
   let afterCall = false;
   for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
-    const named = /^(c?ob)=(?:\((\d+)\))?\s*(.*)$/.exec(line);
+    const named = /^c?(ob|fn)=(?:\((\d+)\))?\s*(.*)$/.exec(line);
     if (named) {
       const [, kind, id, name] = named;
-      if (id && name) names.set(id, name);
-      const resolved = name || names.get(id) || '?';
-      if (kind === 'ob') object = resolved;
+      if (id && name) names[kind].set(id, name);
+      const resolved = name || names[kind].get(id) || '?';
+      if (line.startsWith('ob=')) object = resolved;
+      if (line.startsWith('fn=')) inCore = CORE_ENTRY.test(resolved);
       continue;
     }
     if (line.startsWith('calls=')) {
@@ -40,16 +48,17 @@ function readDump(file) {
       continue;
     }
     if (/^[+\-*\d]/.test(line)) {
+      const cost = Number(line.split(/\s+/)[1] ?? 0);
+      if (inCore) core += cost; // self cost and what it called
       if (afterCall) {
         afterCall = false;
         continue;
       }
-      const cost = Number(line.split(/\s+/)[1] ?? 0);
       total += cost;
       byObject.set(object, (byObject.get(object) ?? 0) + cost);
     }
   }
-  return { total, byObject };
+  return { total, core, byObject };
 }
 
 function buildFloor() {
@@ -107,9 +116,13 @@ const results = new Map();
 plan.forEach((phase, k) => {
   if (phase.name === 'warm-up') return;
   const [workload, contender] = phase.name.split('\t');
-  const { total, byObject } = readDump(`${out}.${k + 2}`);
+  const { total, core, byObject } = readDump(`${out}.${k + 2}`);
   const entry = results.get(workload) ?? { argline: [], floor: [] };
-  entry[contender].push({ perCall: total / phase.calls, byObject: summarise(byObject, phase.calls) });
+  entry[contender].push({
+    perCall: total / phase.calls,
+    corePerCall: core / phase.calls,
+    byObject: summarise(byObject, phase.calls),
+  });
   results.set(workload, entry);
 });
 // The median phase of each contender.
@@ -121,11 +134,16 @@ for (const entry of results.values()) {
 }
 
 console.log(`node ${process.version} --jitless, instructions per call inside the entry\n`);
-console.log('| workload | argline | floor | ratio |');
-console.log('|---|---|---|---|');
+console.log(
+  '| workload | argline | floor | ratio | of which run_parser | argline without run_parser | its ratio |',
+);
+console.log('|---|---|---|---|---|---|---|');
 for (const [workload, { argline, floor: base }] of results) {
+  const boundary = argline.perCall - argline.corePerCall;
   console.log(
-    `| ${workload} | ${fmt(argline.perCall)} | ${fmt(base.perCall)} | ${(argline.perCall / base.perCall).toFixed(2)} |`,
+    `| ${workload} | ${fmt(argline.perCall)} | ${fmt(base.perCall)} | ` +
+      `${(argline.perCall / base.perCall).toFixed(2)} | ${fmt(argline.corePerCall)} | ` +
+      `${fmt(boundary)} | ${(boundary / base.perCall).toFixed(2)} |`,
   );
 }
 console.log('\nwhere argline\'s instructions run, per call:');
