@@ -170,6 +170,12 @@ CallError conversion_error(napi_env env, napi_value value, napi_status read_stat
 
 }  // namespace
 
+std::optional<CallError> read_text_into(napi_env env, napi_value value, std::string& text) {
+  const napi_status status = read_string(env, value, text);
+  if (status == napi_ok) return std::nullopt;
+  return conversion_error(env, value, status);
+}
+
 Result<std::string> read_text(napi_env env, napi_value value) {
   std::string text;
   const napi_status status = read_string(env, value, text);
