@@ -10,6 +10,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { constants } = require('node:buffer');
+const { spawnSync } = require('node:child_process');
 const { parser } = require('..');
 const { thrown, assertOwnError } = require('./support/errors');
 
@@ -93,6 +94,21 @@ test('result keys meet the accessors of Object.prototype by plain assignment', a
       assertOwnError(e, 'GenericFailure', 'nul byte found in provided data at position: 1');
       assert.deepStrictEqual(seen, keys.slice(0, bad).map((_, i) => String(i)), `bad key at ${bad}`);
     }
+  });
+
+  await t.test('a frozen Object.prototype: inherited names are skipped, not thrown', () => {
+    // Freezing cannot be undone, so it happens in a process of its own.
+    const script = `
+      const { parser } = require(${JSON.stringify(require.resolve('..'))});
+      Object.freeze(Object.prototype);
+      const result = parser('--toString=a --x=1 --constructor=b --hasOwnProperty', {
+        options: [], prefixes: ['--'], separators: ['='], quotes: [],
+      });
+      console.log(JSON.stringify(Object.getOwnPropertyNames(result)));
+    `;
+    const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8' });
+    assert.strictEqual(child.status, 0, child.stderr);
+    assert.deepStrictEqual(JSON.parse(child.stdout), ['x']);
   });
 
   await t.test('a setter that calls parser again', () => {
