@@ -6,6 +6,7 @@
 // Another build of argline (say a WebAssembly one) joins as one more entry.
 import { createRequire } from 'node:module';
 import { Lexer, Parser, PrefixedStrategy } from '@sapphire/lexure';
+import { buildFloor } from './floor/build.mjs';
 import { parseArgsStringToArgv } from 'string-argv';
 import yargsParser from 'yargs-parser';
 import minimist from 'minimist';
@@ -31,6 +32,22 @@ function lexureFor(config) {
 function lexure(text, config) {
   const { lexer, parser: lexureParser } = lexureFor(config);
   return lexureParser.run(lexer.run(text));
+}
+
+// The floor (bench/floor/floor.c): the Node-API calls of a call and nothing
+// else, building the result the workload gave argline. What no module
+// behind this interface can undercut; timed with `--floor`.
+export function floorContender() {
+  const floor = createRequire(import.meta.url)(buildFloor());
+  let prepared;
+  return {
+    name: 'floor (Node-API calls only)',
+    prepare(workload) {
+      if (prepared !== workload) floor.prepare(parser(workload.text, workload.config));
+      prepared = workload;
+    },
+    parse: (text, config) => floor.parser(text, config),
+  };
 }
 
 // The first entry is the one every ratio is taken against. `shellStyle`

@@ -14,6 +14,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { buildFloor } from './floor/build.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const smoke = process.argv.includes('--smoke');
@@ -59,21 +60,6 @@ function readDump(file) {
     }
   }
   return { total, core, byObject };
-}
-
-function buildFloor() {
-  const target = path.join(root, 'build', 'floor', 'floor.node');
-  fs.mkdirSync(path.dirname(target), { recursive: true });
-  const headers = path.dirname(require_resolve('node-api-headers/include/node_api.h'));
-  execFileSync('cc', [
-    '-O2', '-shared', '-fPIC', '-std=c11', `-I${headers}`,
-    path.join(root, 'bench', 'floor', 'floor.c'), '-o', target,
-  ], { stdio: 'inherit' });
-  return target;
-}
-
-function require_resolve(request) {
-  return fileURLToPath(import.meta.resolve(request));
 }
 
 const objectName = (file) => {

@@ -6,9 +6,11 @@
 //   npm run bench -- --smoke   one call of each contender on each workload
 //                              (argline alone on the 4 MiB line): checks
 //                              that the benchmark runs, times nothing
+//   npm run bench -- --floor   the floor module as one more contender (not
+//                              on the 4 MiB line): the Node-API calls alone
 import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
-import { contenders } from './contenders.mjs';
+import { contenders as peers, floorContender } from './contenders.mjs';
 import { workloads } from './workloads.mjs';
 import { measurePeakMemory } from './memory.mjs';
 
@@ -24,6 +26,7 @@ const ISOLATED_TIMEOUT_MS = Number(process.env.BENCH_ISOLATED_TIMEOUT_MS ?? 6000
 const ISOLATED_ROUNDS = 5;
 
 const SMOKE = process.argv.includes('--smoke');
+const contenders = process.argv.includes('--floor') ? [...peers, floorContender()] : peers;
 
 let sink = 0;
 
@@ -75,6 +78,7 @@ function formatNs(ns) {
 function measureIsolated(workload) {
   return contenders.map((contender, i) => {
     if (i === 0) return measureInProcess(workload, [contender])[0];
+    if (contender.prepare) return NaN;
     const script = new URL('./isolated.mjs', import.meta.url).pathname;
     const args = [script, workload.name, contender.name, String(ISOLATED_ROUNDS)];
     try {
@@ -93,6 +97,7 @@ function measureOnce(workload) {
 }
 
 function measure(workload) {
+  for (const contender of contenders) contender.prepare?.(workload);
   if (SMOKE) return measureOnce(workload);
   return workload.isolated ? measureIsolated(workload) : measureInProcess(workload, contenders);
 }
