@@ -4,6 +4,7 @@
 #include <node_api.h>
 
 #include <array>
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "argline/run_parser.hpp"
 #include "build_result.hpp"
+#include "environment.hpp"
 #include "read_config.hpp"
 #include "read_text.hpp"
 #include "report_error.hpp"
@@ -27,18 +29,22 @@ Result<napi_value> run_call(napi_env env, napi_callback_info info) {
   std::size_t argc = 2;
   std::array<napi_value, 2> argv{nullptr, nullptr};
   napi_value receiver = nullptr;
+  void* data = nullptr;
   const napi_status status =
-      napi_get_cb_info(env, info, &argc, argv.data(), &receiver, nullptr);
+      napi_get_cb_info(env, info, &argc, argv.data(), &receiver, &data);
   if (status != napi_ok) {
     return CallError(status, "Failed to initialize napi function call.");
   }
+  const auto* environment = static_cast<const Environment*>(data);
 
   auto text = read_text(env, argv[0]);
   if (!text.ok()) return std::move(text.error());
-  auto config = read_parser_config(env, argv[1]);
+  const FieldKeys keys = environment ? environment->field_keys(env) : FieldKeys{};
+  auto config = read_parser_config(env, argv[1], keys);
   if (!config.ok()) return std::move(config.error());
   return build_result_object(
-      env, run_parser(std::move(text.value()), std::move(config.value())));
+      env, run_parser(std::move(text.value()), std::move(config.value())),
+      environment ? environment->result_filler(env) : nullptr);
 }
 
 // No C++ exception may cross into Node.js, where it would end the process.
@@ -67,14 +73,25 @@ napi_value parser_entry(napi_env env, napi_callback_info info) {
   return object;
 }
 
-Result<napi_value> create_parser_function(napi_env env) {
+Result<napi_value> make_function(napi_env env, void* data) {
   constexpr std::string_view kName = "parser";
   return napi_call<napi_value>(
       [&](napi_value* out) {
-        return napi_create_function(env, kName.data(), kName.size(), parser_entry,
-                                    nullptr, out);
+        return napi_create_function(env, kName.data(), kName.size(), parser_entry, data,
+                                    out);
       },
       "Failed to register function `parser`");
+}
+
+// The function carries the environment's keys and result filler as its
+// callback data; should the host refuse to tie them to it, a function
+// without them does the same work by name.
+Result<napi_value> create_parser_function(napi_env env) {
+  std::unique_ptr<Environment> environment = Environment::make(env);
+  auto function = make_function(env, environment.get());
+  if (!function.ok()) return function;
+  if (Environment::tie(env, function.value(), std::move(environment))) return function;
+  return make_function(env, nullptr);
 }
 
 // The module's exports, recorded when the shared object is loaded, before

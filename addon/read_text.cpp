@@ -159,7 +159,8 @@ Result<std::string> describe(napi_env env, napi_value value, napi_valuetype type
 
 CallError conversion_error(napi_env env, napi_value value, napi_status read_status) {
   auto type = napi_call<napi_valuetype>(
-      [&](napi_valuetype* out) { return napi_typeof(env, value, out); }, "");
+      [&](napi_valuetype* out) { return napi_typeof(env, value, out); },
+      "Failed to get the type of a value that is not a string");
   if (!type.ok()) return std::move(type.error());
   auto description = describe(env, value, type.value());
   if (!description.ok()) return std::move(description.error());
@@ -168,6 +169,12 @@ CallError conversion_error(napi_env env, napi_value value, napi_status read_stat
 }
 
 }  // namespace
+
+std::optional<CallError> read_text_into(napi_env env, napi_value value, std::string& text) {
+  const napi_status status = read_string(env, value, text);
+  if (status == napi_ok) return std::nullopt;
+  return conversion_error(env, value, status);
+}
 
 Result<std::string> read_text(napi_env env, napi_value value) {
   std::string text;

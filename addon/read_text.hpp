@@ -3,6 +3,7 @@
 
 #include <node_api.h>
 
+#include <optional>
 #include <string>
 
 #include "result.hpp"
@@ -15,5 +16,9 @@ namespace argline::addon {
 // a function runs JavaScript (JSON.stringify, a `name` getter); if that
 // throws, the error is "GenericFailure" carrying what was thrown.
 Result<std::string> read_text(napi_env env, napi_value value);
+
+// read_text into `text`, which it replaces: the form for texts that go
+// straight into a list, with no copy on the way.
+std::optional<CallError> read_text_into(napi_env env, napi_value value, std::string& text);
 
 }  // namespace argline::addon

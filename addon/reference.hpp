@@ -26,6 +26,7 @@ class Reference {
   ~Reference() { reset(); }
 
   explicit operator bool() const noexcept { return ref_ != nullptr; }
+  napi_ref get() const noexcept { return ref_; }
 
   // Reads the referenced value and deletes the reference. Null when there is
   // no reference or the read fails.

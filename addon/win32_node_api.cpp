@@ -65,8 +65,12 @@
   FUNCTION(napi_get_named_property,                                                     \
            (napi_env env, napi_value object, const char* utf8name, napi_value* result), \
            (env, object, utf8name, result))                                             \
+  FUNCTION(napi_get_property,                                                           \
+           (napi_env env, napi_value object, napi_value key, napi_value* result),       \
+           (env, object, key, result))                                                  \
   FUNCTION(napi_get_reference_value, (napi_env env, napi_ref ref, napi_value* result),  \
            (env, ref, result))                                                          \
+  FUNCTION(napi_get_undefined, (napi_env env, napi_value* result), (env, result))       \
   FUNCTION(napi_get_value_string_utf8,                                                  \
            (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result), \
            (env, value, buf, bufsize, result))                                          \
@@ -75,12 +79,20 @@
   FUNCTION(napi_is_error, (napi_env env, napi_value value, bool* result),               \
            (env, value, result))                                                        \
   FUNCTION(napi_is_exception_pending, (napi_env env, bool* result), (env, result))      \
+  FUNCTION(napi_run_script, (napi_env env, napi_value script, napi_value* result),      \
+           (env, script, result))                                                       \
   FUNCTION(napi_set_named_property,                                                     \
            (napi_env env, napi_value object, const char* utf8name, napi_value value),   \
            (env, object, utf8name, value))                                              \
   FUNCTION(napi_throw, (napi_env env, napi_value error), (env, error))                  \
+  FUNCTION(napi_throw_error, (napi_env env, const char* code, const char* msg),         \
+           (env, code, msg))                                                            \
   FUNCTION(napi_typeof, (napi_env env, napi_value value, napi_valuetype* result),       \
-           (env, value, result))
+           (env, value, result))                                                        \
+  FUNCTION(napi_wrap,                                                                   \
+           (napi_env env, napi_value js_object, void* native_object,                    \
+            node_api_basic_finalize finalize_cb, void* finalize_hint, napi_ref* result), \
+           (env, js_object, native_object, finalize_cb, finalize_hint, result))
 
 namespace argline::addon {
 namespace {

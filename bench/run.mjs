@@ -1,9 +1,16 @@
 // Times argline against its JavaScript peers on every workload. Contenders
 // run interleaved, round after round, so that drift on a shared machine
 // hits all of them alike; the table gives medians over the rounds.
+//
+//   npm run bench              the table
+//   npm run bench -- --smoke   one call of each contender on each workload
+//                              (argline alone on the 4 MiB line): checks
+//                              that the benchmark runs, times nothing
+//   npm run bench -- --floor   the floor module as one more contender (not
+//                              on the 4 MiB line): the Node-API calls alone
 import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
-import { contenders } from './contenders.mjs';
+import { contenders as peers, floorContender } from './contenders.mjs';
 import { workloads } from './workloads.mjs';
 import { measurePeakMemory } from './memory.mjs';
 
@@ -17,6 +24,9 @@ const MIN_ROUNDS = 3;
 // after this long.
 const ISOLATED_TIMEOUT_MS = Number(process.env.BENCH_ISOLATED_TIMEOUT_MS ?? 60000);
 const ISOLATED_ROUNDS = 5;
+
+const SMOKE = process.argv.includes('--smoke');
+const contenders = process.argv.includes('--floor') ? [...peers, floorContender()] : peers;
 
 let sink = 0;
 
@@ -56,6 +66,7 @@ const median = (values) => {
 };
 
 function formatNs(ns) {
+  if (Number.isNaN(ns)) return 'not run';
   if (ns === Infinity) return `> ${ISOLATED_TIMEOUT_MS / 1000} s`;
   if (ns >= 1e6) return `${(ns / 1e6).toFixed(2)} ms`;
   if (ns >= 1e3) return `${(ns / 1e3).toFixed(2)} us`;
@@ -67,6 +78,7 @@ function formatNs(ns) {
 function measureIsolated(workload) {
   return contenders.map((contender, i) => {
     if (i === 0) return measureInProcess(workload, [contender])[0];
+    if (contender.prepare) return NaN;
     const script = new URL('./isolated.mjs', import.meta.url).pathname;
     const args = [script, workload.name, contender.name, String(ISOLATED_ROUNDS)];
     try {
@@ -78,7 +90,15 @@ function measureIsolated(workload) {
   });
 }
 
+function measureOnce(workload) {
+  return contenders.map((contender, i) =>
+    workload.isolated && i > 0 ? NaN : timeBatch(contender, workload, 1),
+  );
+}
+
 function measure(workload) {
+  for (const contender of contenders) contender.prepare?.(workload);
+  if (SMOKE) return measureOnce(workload);
   return workload.isolated ? measureIsolated(workload) : measureInProcess(workload, contenders);
 }
 
@@ -96,20 +116,39 @@ function measureInProcess(workload, contenders) {
   return samples.map(median);
 }
 
+// The fastest of the shell-style peers, against argline.
+function versusFastest(medians) {
+  const peers = medians.filter((_, i) => contenders[i].shellStyle && !Number.isNaN(medians[i]));
+  if (peers.length === 0) return 'not run';
+  return formatRatio(Math.min(...peers), medians[0]);
+}
+
 console.log(`node ${process.version}, up to ${ROUNDS} rounds of ~${BATCH_MS} ms per contender\n`);
 const ours = {};
+const rows = [];
 for (const workload of workloads) {
   const bytes = Buffer.byteLength(workload.text);
   const medians = measure(workload);
   ours[workload.name] = medians[0];
   console.log(`${workload.name} (${bytes} bytes)`);
   contenders.forEach((contender, i) => {
+    if (Number.isNaN(medians[i])) return console.log(`  ${contender.name.padEnd(24)}    not run`);
     const mbs = workload.throughput ? `  ${((bytes / medians[i]) * 1e3).toFixed(0).padStart(5)} MB/s` : '';
     const ratio = i === 0 ? '' : `  argline ${formatRatio(medians[i], medians[0])} faster`;
     console.log(`  ${contender.name.padEnd(24)} ${formatNs(medians[i]).padStart(10)}${mbs}${ratio}`);
   });
-  console.log(`  -> vs fastest peer: ${formatRatio(Math.min(...medians.slice(1)), medians[0])}\n`);
+  console.log(`  -> vs fastest shell-style peer: ${versusFastest(medians)}\n`);
+  const cell = (ns) =>
+    workload.throughput && Number.isFinite(ns)
+      ? `${formatNs(ns)} (${((bytes / ns) * 1e3).toFixed(0)} MB/s)`
+      : formatNs(ns);
+  rows.push(`| ${workload.name} | ${medians.map(cell).join(' | ')} | ${versusFastest(medians)} |`);
 }
+
+console.log(`| workload | ${contenders.map((c) => c.name).join(' | ')} | vs fastest shell-style peer |`);
+console.log(`|${'---|'.repeat(contenders.length + 2)}`);
+for (const row of rows) console.log(row);
+console.log();
 
 const growth = ours['4 MiB line'] / ours['64 KiB line'];
 console.log(`4 MiB line costs ${growth.toFixed(1)}x the 64 KiB line (64x is linear)`);

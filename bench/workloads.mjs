@@ -40,10 +40,17 @@ const wideConfig = {
   quotes: [...Array.from({ length: 29 }, (_, i) => [`<${i}`, `${i}>`]), ['"', '"']],
 };
 
+// `calls`: how many calls the instruction count averages over.
 export const workloads = [
-  { name: 'short line (6 tokens)', text: shortLine, config: standardConfig },
-  { name: '40-token line', text: fortyTokenLine, config: standardConfig },
-  { name: '64 KiB line', text: longLine(64 * 1024), config: standardConfig, throughput: true },
+  { name: 'short line (6 tokens)', text: shortLine, config: standardConfig, calls: 200 },
+  { name: '40-token line', text: fortyTokenLine, config: standardConfig, calls: 100 },
+  {
+    name: '64 KiB line',
+    text: longLine(64 * 1024),
+    config: standardConfig,
+    throughput: true,
+    calls: 10,
+  },
   {
     name: '4 MiB line',
     text: longLine(4 * 1024 * 1024),
@@ -51,6 +58,10 @@ export const workloads = [
     throughput: true,
     isolated: true,
   },
-  { name: '2,000 distinct options', text: manyOptionsLine, config: standardConfig },
-  { name: 'short line, 30x30x30 config', text: shortLine, config: wideConfig },
+  { name: '2,000 distinct options', text: manyOptionsLine, config: standardConfig, calls: 10 },
+  { name: 'short line, 30x30x30 config', text: shortLine, config: wideConfig, calls: 100 },
 ];
+
+// The workloads whose instructions per call are counted, argline against
+// the floor (`npm run bench:instructions`).
+export const instructionWorkloads = workloads.filter((w) => w.calls !== undefined);
