@@ -30,19 +30,61 @@ const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // A failure of the call, in the making: a Node-API status name, a message
 // that gains suffixes on its way out, and the value that JavaScript code threw
-// while a value was being described, if any.
+// while a value was being described, if any. The message is kept in pieces
+// until it is thrown: a description may quote a string as long as the
+// engine's longest, and the whole message may then be longer than that.
 class CallError {
   constructor(code, message, caught = undefined, hasCaught = false) {
     this.code = code;
-    this.message = message;
+    this.pieces = typeof message === 'string' ? [message] : message;
     this.caught = caught;
     this.hasCaught = hasCaught;
   }
 
   withSuffix(suffix) {
-    this.message += suffix;
+    this.pieces.push(suffix);
     return this;
   }
+
+  // The message as the addon throws it: whole, or, when the engine cannot
+  // hold it, its first 1024 bytes (cut back to a character) and its length.
+  message() {
+    try {
+      return this.pieces.join('');
+    } catch (error) {
+      if (!(error instanceof RangeError)) throw error;
+      return cutMessage(this.pieces);
+    }
+  }
+}
+
+const CUT_MESSAGE_BYTES = 1024;
+
+function utf8Length(text) {
+  if (typeof globalThis.Buffer?.byteLength === 'function') return globalThis.Buffer.byteLength(text, 'utf8');
+  const scratch = new Uint8Array(3 * 16384);
+  let bytes = 0;
+  for (let at = 0; at < text.length; ) {
+    let end = Math.min(at + 16384, text.length);
+    // A surrogate pair is encoded whole, in one piece.
+    if (end < text.length && (text.charCodeAt(end - 1) & 0xfc00) === 0xd800) end -= 1;
+    bytes += encoder.encodeInto(text.slice(at, end), scratch).written;
+    at = end;
+  }
+  return bytes;
+}
+
+function cutMessage(pieces) {
+  let head = '';
+  for (const piece of pieces) {
+    if (head.length >= CUT_MESSAGE_BYTES) break;
+    head += piece.slice(0, CUT_MESSAGE_BYTES);
+  }
+  const bytes = encoder.encode(head);
+  let end = CUT_MESSAGE_BYTES;
+  while (end > 0 && (bytes[end] & 0xc0) === 0x80) end -= 1;
+  const total = pieces.reduce((sum, piece) => sum + utf8Length(piece), 0);
+  return `${decoder.decode(bytes.subarray(0, end))}... (message cut from ${total} bytes)`;
 }
 
 const FAILED_DESCRIPTION = 'Failed to describe a value that is not a string';
@@ -127,19 +169,19 @@ export function createParser(host) {
     switch (type) {
       case 'Boolean':
       case 'Number':
-        return `${type} ${String(value)} `;
+        return [`${type} ${String(value)} `];
       case 'Object':
-        return `Object ${jsonText(value)}`;
+        return ['Object ', jsonText(value)];
       case 'Function':
-        return `function ${functionName(value)}(..) `;
+        return ['function ', functionName(value), '(..) '];
       default:
-        return type;
+        return [type];
     }
   }
 
   function readText(value) {
     if (typeof value === 'string') return value;
-    throw new CallError('StringExpected', `Failed to convert value \`${describe(value)}\` into a string`);
+    throw new CallError('StringExpected', ['Failed to convert value `', ...describe(value), '` into a string']);
   }
 
   // The value of `object[name]`, or undefined when absent.
@@ -195,7 +237,7 @@ export function createParser(host) {
   // The thrown form of a CallError, as the addon's error reporting makes it.
   function reported(error) {
     if (error.hasCaught && isNativeError(error.caught)) return error.caught;
-    const thrown = new NativeError(error.message);
+    const thrown = new NativeError(error.message());
     thrown.code = error.code;
     return thrown;
   }
