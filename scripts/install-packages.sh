@@ -10,6 +10,7 @@
 #   libc++abi-14-dev-wasm32,
 #   libclang-rt-dev-wasm32           the WebAssembly build of the core
 #   chromium                         the browser test of the playground
+#   valgrind                         the benchmark's instruction counts
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,7 @@ packages=(
   wine64
   wasi-libc libc++-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-dev-wasm32
   chromium
+  valgrind
 )
 
 missing=()
