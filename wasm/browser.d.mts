@@ -1,17 +1,8 @@
 // Declarations for the browser build (`argline` and `argline/wasm` under the
 // "browser" condition).
-export type {
-  OptionConfig,
-  ParserConfig,
-  ParsedValues,
-  ParserErrorCode,
-  ParserError,
-} from '../index.js';
-export { parser } from '../index.js';
+// The parser, the types and `backend` (always 'wasm') as in Node.js.
+export * from './index.js';
 import type { ParserConfig } from '../index.js';
-
-/** Always 'wasm': browsers and edge runtimes run the WebAssembly build. */
-export declare const backend: 'wasm';
 
 /**
  * Loads and starts the WebAssembly module; `parser` throws (code
