@@ -12,14 +12,6 @@
 
 namespace argline::detail {
 
-// Lists of up to this many texts are searched one entry at a time; longer
-// ones all at once, so that a search costs the length of the text, however
-// many texts there are and whatever they share.
-inline constexpr std::size_t kMostSearchedOneByOne = 8;
-
-// The cut-off that never builds a trie: the plain search for every list.
-inline constexpr std::size_t kAlwaysOneByOne = SIZE_MAX;
-
 class ByteTrie {
  public:
   static constexpr std::size_t npos = SIZE_MAX;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_trie.hpp"
+#include "search_paths.hpp"
 
 namespace argline::detail {
 

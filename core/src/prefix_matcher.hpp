@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "byte_trie.hpp"
+#include "search_paths.hpp"
 #include "bytes.hpp"
 
 namespace argline::detail {

@@ -2,7 +2,9 @@
 // token as soon as the walk finds it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -10,26 +12,108 @@
 #include "argline/types.hpp"
 #include "occurrence_finder.hpp"
 #include "prefix_matcher.hpp"
+#include "search_paths.hpp"
+#include "short_token_search.hpp"
+#include "utf8.hpp"
 
 namespace argline::detail {
 
+constexpr std::string_view kCollectorKey = "__text";
+constexpr std::string_view kFlagValue = "true";
+// The name begins at this byte of the token, whatever prefix matched.
+constexpr std::size_t kNameOffset = 2;
+
+constexpr std::string_view kLeftDoubleQuote = "\u201C";
+constexpr std::string_view kRightDoubleQuote = "\u201D";
+
+// Length of the trimmable character that `value` starts with, or 0. Most
+// values start with none, which the first byte alone tells.
+inline std::size_t trimmable_prefix(std::string_view value) {
+  if (value.empty()) return 0;
+  const char first = value.front();
+  if (first == '"' || first == '`') return 1;
+  if (first == kLeftDoubleQuote.front() &&
+      (value.starts_with(kLeftDoubleQuote) || value.starts_with(kRightDoubleQuote))) {
+    return kLeftDoubleQuote.size();
+  }
+  return 0;
+}
+
+// Length of the trimmable character that `value` ends with, or 0.
+inline std::size_t trimmable_suffix(std::string_view value) {
+  if (value.empty()) return 0;
+  const char last = value.back();
+  if (last == '"' || last == '`') return 1;
+  if ((last == kLeftDoubleQuote.back() || last == kRightDoubleQuote.back()) &&
+      (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote))) {
+    return kLeftDoubleQuote.size();
+  }
+  return 0;
+}
+
+inline std::string_view trim_quotation_marks(std::string_view value) {
+  while (std::size_t n = trimmable_prefix(value)) value.remove_prefix(n);
+  while (std::size_t n = trimmable_suffix(value)) value.remove_suffix(n);
+  return value;
+}
+
+struct Option {
+  std::string_view name;
+  std::string_view value;
+};
+
+// `separator` is the first separator in list order that occurs in the
+// token, at its first occurrence, if any does.
+inline Option split_option(Token token, std::optional<Occurrence> separator) {
+  // Byte 2 may fall inside a character (after a one-byte prefix followed by
+  // a multi-byte character, or inside a multi-byte prefix); the name then
+  // starts at the next character so that it is always whole characters.
+  const std::size_t name_start = utf8::next_boundary(token, kNameOffset);
+  if (!separator) return {token.substr(name_start), kFlagValue};
+
+  // A separator before the name's start (an empty separator, or one right
+  // after a short prefix) leaves the name empty.
+  const std::size_t name_end = std::max(separator->offset, name_start);
+  return {token.substr(name_start, name_end - name_start),
+          trim_quotation_marks(token.substr(separator->offset + separator->length))};
+}
+
 class TokenInterpreter {
  public:
+  // Tokens are views into `text`; a search may read past a token's end as
+  // far as the end of `text`. Tokens from anywhere else: an empty `text`.
   TokenInterpreter(std::span<const std::string_view> option_names,
                    std::span<const std::string_view> prefixes,
-                   std::span<const std::string_view> separators, ParsedValues& values)
+                   std::span<const std::string_view> separators, ParsedValues& values,
+                   std::string_view text = {}, const SearchPaths& paths = {})
       : option_names_(option_names),
-        prefix_matcher_(prefixes),
-        separator_finder_(separators),
+        prefix_matcher_(prefixes, paths.most_searched_one_by_one),
+        separator_finder_(separators, paths.most_searched_one_by_one),
+        short_search_(separators, text, paths.blocks),
         values_(values) {}
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
-  void operator()(Token token);
+  void operator()(Token token) {
+    if (prefix_matcher_.find(token, 0) != PrefixMatcher::npos) {
+      const Option option = split_option(token, find_separator(token));
+      assign_value(values_, option.name, option.value);
+    } else if (next_slot_ < option_names_.size()) {
+      assign_value(values_, option_names_[next_slot_++], token);
+    } else {
+      assign_value(values_, kCollectorKey, token);
+    }
+  }
 
  private:
+  std::optional<Occurrence> find_separator(Token token) {
+    if (short_search_.covers(token)) return short_search_.find(token);
+    return separator_finder_.find(token);
+  }
+
   std::span<const std::string_view> option_names_;
   PrefixMatcher prefix_matcher_;
   OccurrenceFinder separator_finder_;
+  ShortTokenSearch short_search_;
   ParsedValues& values_;
   // Positional tokens stored under an option name so far.
   std::size_t next_slot_ = 0;

@@ -1,0 +1,88 @@
+// The separator search for the common configuration, a few one-byte
+// separators, in a short token: one 16-byte load, one compare per
+// separator, and the first separator in list order with a hit wins.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "byte_blocks.hpp"
+#include "occurrence_finder.hpp"
+
+namespace argline::detail {
+
+class ShortTokenSearch {
+ public:
+  static constexpr std::size_t kMostSeparators = 4;
+  static constexpr std::size_t kLongestToken = 16;
+
+  // `text` is what the tokens view; `allowed` false never takes this path.
+  ShortTokenSearch(std::span<const std::string_view> separators, std::string_view text,
+                   bool allowed) noexcept
+      : text_end_(text.data() + text.size()) {
+#if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
+    active_ = allowed && !separators.empty() && separators.size() <= kMostSeparators &&
+              text.size() >= kLongestToken;
+    for (std::size_t i = 0; active_ && i < separators.size(); ++i) {
+      active_ = separators[i].size() == 1;
+      if (active_) bytes_[i] = static_cast<unsigned char>(separators[i].front());
+    }
+    count_ = separators.size();
+#else
+    (void)separators;
+    (void)allowed;
+#endif
+  }
+
+  // Whether find() serves `token`, a view into the text.
+  bool covers(std::string_view token) const noexcept {
+    return active_ && token.size() <= kLongestToken &&
+           static_cast<std::size_t>(text_end_ - token.data()) >= kLongestToken;
+  }
+
+  // What OccurrenceFinder::find gives, for a token that covers() accepts.
+  std::optional<Occurrence> find(std::string_view token) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.data()));
+    const unsigned in_token = (1u << token.size()) - 1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const unsigned hits =
+          static_cast<unsigned>(_mm_movemask_epi8(
+              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(bytes_[i]))))) &
+          in_token;
+      if (hits != 0) return Occurrence{i, static_cast<std::size_t>(std::countr_zero(hits)), 1};
+    }
+#elif ARGLINE_BLOCKS_NEON
+    const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(token.data()));
+    // Four bits per byte: byte i to bits 4i to 4i + 3.
+    const std::uint64_t in_token =
+        token.size() == kLongestToken ? ~std::uint64_t{0}
+                                      : (std::uint64_t{1} << (4 * token.size())) - 1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const uint8x16_t equal = vceqq_u8(bytes, vdupq_n_u8(bytes_[i]));
+      const std::uint64_t hits =
+          vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0) &
+          in_token;
+      if (hits != 0) {
+        return Occurrence{i, static_cast<std::size_t>(std::countr_zero(hits)) / 4, 1};
+      }
+    }
+#else
+    (void)token;
+#endif
+    return std::nullopt;
+  }
+
+ private:
+  const char* text_end_;
+  std::array<unsigned char, kMostSeparators> bytes_{};
+  std::size_t count_ = 0;
+  bool active_ = false;
+};
+
+}  // namespace argline::detail
