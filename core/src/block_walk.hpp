@@ -27,8 +27,8 @@ class BlockWalk {
   // `opens` are the pairs' opening delimiters in list order.
   BlockWalk(std::span<const QuotePair> pairs, std::span<const std::string_view> opens,
             std::size_t most_compared)
-      : pairs_(pairs), open_matcher_(opens, most_compared) {
-    fits_ = stops_.add(' ');
+      : pairs_(pairs), open_matcher_(opens, most_compared), stops_(stop_bytes(pairs)) {
+    fits_ = stop_list_fits_;
     for (const QuotePair& pair : pairs) {
       if (pair.open.empty() || pair.close.empty() ||
           utf8::is_continuation(static_cast<unsigned char>(pair.open.front())) ||
@@ -36,9 +36,7 @@ class BlockWalk {
         fits_ = false;
         return;
       }
-      const auto first = static_cast<unsigned char>(pair.open.front());
-      fits_ = fits_ && stops_.add(first);
-      space_opens_ = space_opens_ || first == ' ';
+      space_opens_ = space_opens_ || pair.open.front() == ' ';
     }
   }
 
@@ -53,8 +51,7 @@ class BlockWalk {
     std::size_t token_start = 0;
     std::size_t from = 0;  // where the block being walked starts
     while (from < size) {
-      std::uint64_t stops =
-          block_at(data, size, from).equal_any(stops_) & first_bits(size - from);
+      std::uint64_t stops = stops_.in_block_at(data, size, from);
       std::size_t next_block = from + kBlockSize;
       while (stops != 0) {
         const std::size_t p = from + static_cast<std::size_t>(std::countr_zero(stops));
@@ -89,6 +86,19 @@ class BlockWalk {
   }
 
  private:
+  // The space and the first byte of every `open`; stop_list_fits_ tells
+  // whether they all fit.
+  ByteList stop_bytes(std::span<const QuotePair> pairs) noexcept {
+    ByteList list;
+    stop_list_fits_ = list.add(' ');
+    for (const QuotePair& pair : pairs) {
+      if (!pair.open.empty()) {
+        stop_list_fits_ = list.add(static_cast<unsigned char>(pair.open.front())) && stop_list_fits_;
+      }
+    }
+    return list;
+  }
+
   // The first offset at or after `from` where `text` holds `close`, or
   // text.size().
   static std::size_t find_close(std::string_view text, std::size_t from,
@@ -106,7 +116,8 @@ class BlockWalk {
 
   std::span<const QuotePair> pairs_;
   PrefixMatcher open_matcher_;
-  ByteList stops_;
+  bool stop_list_fits_ = false;
+  ByteFinder stops_;
   bool fits_ = false;
   bool space_opens_ = false;
 };

@@ -24,6 +24,11 @@ namespace argline::detail {
 
 inline constexpr std::size_t kBlockSize = 64;
 
+// The bits of the first `count` bytes of a block (count <= 64).
+constexpr std::uint64_t first_bits(std::size_t count) noexcept {
+  return count >= kBlockSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
 // std::byteswap arrives with C++23.
 constexpr std::uint64_t swap_bytes(std::uint64_t word) noexcept {
   std::uint64_t swapped = 0;
@@ -184,6 +189,68 @@ class Block64 {
 #endif
 };
 
+// Finds the bytes of a ByteList in blocks, with the list spread out once.
+// Up to four bytes cost four compares per 16 bytes, up to eight cost eight.
+class ByteFinder {
+ public:
+  // `list` must not be empty.
+  explicit ByteFinder(const ByteList& list) noexcept : list_(list), wide_(list.size() > 4) {
+#if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
+    for (std::size_t i = 0; i < ByteList::kCapacity; ++i) {
+      // Unused places repeat the first byte, which finds nothing new.
+      const unsigned char byte = list[i < list.size() ? i : 0];
+#if ARGLINE_BLOCKS_SSE2
+      spread_[i] = _mm_set1_epi8(static_cast<char>(byte));
+#else
+      spread_[i] = vdupq_n_u8(byte);
+#endif
+    }
+#endif
+  }
+
+  // The bytes of the 64 at `bytes` (all readable) that are in the list.
+  std::uint64_t in_block(const char* bytes) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    std::uint64_t mask = 0;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * lane));
+      __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(block, spread_[0]), _mm_cmpeq_epi8(block, spread_[1])),
+          _mm_or_si128(_mm_cmpeq_epi8(block, spread_[2]), _mm_cmpeq_epi8(block, spread_[3])));
+      if (wide_) {
+        hits = _mm_or_si128(
+            hits,
+            _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, spread_[4]), _mm_cmpeq_epi8(block, spread_[5])),
+                _mm_or_si128(_mm_cmpeq_epi8(block, spread_[6]), _mm_cmpeq_epi8(block, spread_[7]))));
+      }
+      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+    }
+    return mask;
+#else
+    return Block64(bytes).equal_any(list_);
+#endif
+  }
+
+  // The same for the block at `at` of a text of `size` bytes, however few
+  // are left; bits past the end are clear.
+  std::uint64_t in_block_at(const char* data, std::size_t size, std::size_t at) const noexcept {
+    if (size - at >= kBlockSize) return in_block(data + at);
+    std::array<char, kBlockSize> tail{};
+    std::memcpy(tail.data(), data + at, size - at);
+    return in_block(tail.data()) & first_bits(size - at);
+  }
+
+ private:
+#if ARGLINE_BLOCKS_SSE2
+  __m128i spread_[ByteList::kCapacity];
+#elif ARGLINE_BLOCKS_NEON
+  uint8x16_t spread_[ByteList::kCapacity];
+#endif
+  ByteList list_;
+  bool wide_;
+};
+
 // A block starting at `at`, even when fewer than 64 bytes are left: the
 // missing bytes read as `filler`, and the caller ignores their bits.
 inline Block64 block_at(const char* data, std::size_t size, std::size_t at,
@@ -193,11 +260,6 @@ inline Block64 block_at(const char* data, std::size_t size, std::size_t at,
   tail.fill(filler);
   std::memcpy(tail.data(), data + at, size - at);
   return Block64(tail.data());
-}
-
-// The bits of the first `count` bytes of a block (count <= 64).
-constexpr std::uint64_t first_bits(std::size_t count) noexcept {
-  return count >= kBlockSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
 }  // namespace argline::detail

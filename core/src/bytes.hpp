@@ -37,11 +37,6 @@ inline bool same_bytes(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
-inline bool starts_with_bytes(std::string_view text, std::string_view prefix) noexcept {
-  return prefix.size() <= text.size() &&
-         same_bytes(text.data(), prefix.data(), prefix.size());
-}
-
 // Whether `text` holds `pattern` at `offset` (offset <= text.size()).
 inline bool holds_at(std::string_view text, std::size_t offset,
                      std::string_view pattern) noexcept {

@@ -1,4 +1,4 @@
-// The separator search for the common configuration, a few one-byte
+// Searches for the common configuration, a few one-byte
 // separators, in a short token: one 16-byte load, one compare per
 // separator, and the first separator in list order with a hit wins.
 #pragma once
@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,6 +83,59 @@ class ShortTokenSearch {
   const char* text_end_;
   std::array<unsigned char, kMostSeparators> bytes_{};
   std::size_t count_ = 0;
+  bool active_ = false;
+};
+
+// The prefix test for the common configuration, a few prefixes of up to
+// eight bytes: one 8-byte load of the token's start, one masked compare per
+// prefix, the first prefix in list order that matches wins.
+class ShortPrefixTest {
+ public:
+  static constexpr std::size_t kMostPrefixes = 4;
+  static constexpr std::size_t kLongestPrefix = 8;
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  // `text` is what the tokens view; `allowed` false never takes this path.
+  ShortPrefixTest(std::span<const std::string_view> prefixes, std::string_view text,
+                  bool allowed) noexcept
+      : text_end_(text.data() + text.size()), count_(prefixes.size()) {
+    active_ = allowed && prefixes.size() <= kMostPrefixes && text.size() >= kLongestPrefix;
+    for (std::size_t i = 0; active_ && i < prefixes.size(); ++i) {
+      const std::string_view prefix = prefixes[i];
+      active_ = prefix.size() <= kLongestPrefix;
+      if (!active_) break;
+      std::array<char, kLongestPrefix> bytes{};
+      std::array<unsigned char, kLongestPrefix> mask{};
+      std::memcpy(bytes.data(), prefix.data(), prefix.size());
+      for (std::size_t k = 0; k < prefix.size(); ++k) mask[k] = 0xFF;
+      std::memcpy(&patterns_[i], bytes.data(), kLongestPrefix);
+      std::memcpy(&masks_[i], mask.data(), kLongestPrefix);
+      sizes_[i] = prefix.size();
+    }
+  }
+
+  // Whether find() serves `token`, a view into the text.
+  bool covers(std::string_view token) const noexcept {
+    return active_ && static_cast<std::size_t>(text_end_ - token.data()) >= kLongestPrefix;
+  }
+
+  // What PrefixMatcher::find(token, 0) gives, for a token that covers()
+  // accepts.
+  std::size_t find(std::string_view token) const noexcept {
+    std::uint64_t start;
+    std::memcpy(&start, token.data(), sizeof start);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if ((start & masks_[i]) == patterns_[i] && sizes_[i] <= token.size()) return i;
+    }
+    return npos;
+  }
+
+ private:
+  const char* text_end_;
+  std::array<std::uint64_t, kMostPrefixes> patterns_{};
+  std::array<std::uint64_t, kMostPrefixes> masks_{};
+  std::array<std::size_t, kMostPrefixes> sizes_{};
+  std::size_t count_;
   bool active_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,6 +16,17 @@
 #include "search_paths.hpp"
 #include "short_token_search.hpp"
 #include "utf8.hpp"
+#include "value_store.hpp"
+
+// The parse's per-token step is small and runs once per token; a call to
+// it costs about as much as the step.
+#if defined(__GNUC__) || defined(__clang__)
+#define ARGLINE_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define ARGLINE_ALWAYS_INLINE __forceinline
+#else
+#define ARGLINE_ALWAYS_INLINE inline
+#endif
 
 namespace argline::detail {
 
@@ -89,22 +101,29 @@ class TokenInterpreter {
       : option_names_(option_names),
         prefix_matcher_(prefixes, paths.most_searched_one_by_one),
         separator_finder_(separators, paths.most_searched_one_by_one),
+        short_prefixes_(prefixes, text, paths.blocks),
         short_search_(separators, text, paths.blocks),
-        values_(values) {}
+        store_(values) {}
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
-  void operator()(Token token) {
-    if (prefix_matcher_.find(token, 0) != PrefixMatcher::npos) {
+  ARGLINE_ALWAYS_INLINE void operator()(Token token) {
+    if (is_option(token)) {
       const Option option = split_option(token, find_separator(token));
-      assign_value(values_, option.name, option.value);
+      store_.append(store_.entry_of(option.name), option.value);
     } else if (next_slot_ < option_names_.size()) {
-      assign_value(values_, option_names_[next_slot_++], token);
+      store_.append(store_.entry_of(option_names_[next_slot_++]), token);
     } else {
-      assign_value(values_, kCollectorKey, token);
+      if (collector_entry_ == kNoEntry) collector_entry_ = store_.entry_of(kCollectorKey);
+      store_.append(collector_entry_, token);
     }
   }
 
  private:
+  bool is_option(Token token) const noexcept {
+    if (short_prefixes_.covers(token)) return short_prefixes_.find(token) != ShortPrefixTest::npos;
+    return prefix_matcher_.find(token, 0) != PrefixMatcher::npos;
+  }
+
   std::optional<Occurrence> find_separator(Token token) {
     if (short_search_.covers(token)) return short_search_.find(token);
     return separator_finder_.find(token);
@@ -113,10 +132,14 @@ class TokenInterpreter {
   std::span<const std::string_view> option_names_;
   PrefixMatcher prefix_matcher_;
   OccurrenceFinder separator_finder_;
+  ShortPrefixTest short_prefixes_;
   ShortTokenSearch short_search_;
-  ParsedValues& values_;
+  ValueStore store_;
   // Positional tokens stored under an option name so far.
   std::size_t next_slot_ = 0;
+  // The entry of "__text", once it has one.
+  static constexpr std::size_t kNoEntry = SIZE_MAX;
+  std::size_t collector_entry_ = kNoEntry;
 };
 
 }  // namespace argline::detail

@@ -1,0 +1,100 @@
+// How the value map finds its keys, and the parse's direct access to it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "argline/parsed_values.hpp"
+#include "bytes.hpp"
+#include "seeded_hash.hpp"
+
+namespace argline::detail {
+
+// Open addressing over the entries: a slot holds a key's hash and its
+// entry's index + 1, or 0 when free. The table's size is a power of two and
+// it is kept at most half full.
+//
+// Lookups hash with SipHash-1-3 under a key drawn at random once per process,
+// so that nobody who chooses the keys can predict collisions and make a parse
+// quadratic. A parse stores one value per token and keys repeat a lot, so the
+// few most recently used keys are found again without hashing.
+struct KeyIndex {
+  using Entries = std::vector<ParsedValues::Entry>;
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  struct Slot {
+    std::uint64_t hash;
+    std::size_t entry;
+  };
+
+  std::size_t find(const Entries& entries, std::string_view key,
+                   std::uint64_t hash) const noexcept;
+  std::size_t insert(Entries& entries, std::string_view key, std::uint64_t hash);
+
+  // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
+  static std::size_t recent_slot(std::string_view key) noexcept {
+    std::uint64_t digest = key.size();
+    if (!key.empty()) {
+      digest = digest << 16 |
+               std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
+               static_cast<unsigned char>(key.back());
+    }
+    return static_cast<std::size_t>((digest * 0x9E3779B97F4A7C15ULL) >> 60);
+  }
+
+  std::vector<Slot> slots;
+  // Entry index + 1 of a recently used key, by recent_slot(). Only a
+  // shortcut: a miss falls back to the hashed lookup.
+  std::array<std::size_t, 16> recent{};
+
+ private:
+  void grow(Entries& entries);
+};
+
+// Stores into a map by entry index, so that a parse can keep the index of a
+// key it stores under again and again.
+//
+// Example:
+//   ValueStore store(values);
+//   const std::size_t entry = store.entry_of("__text");
+//   store.append(entry, "a");
+//   store.append(entry, "b");  // __text = "a b"
+class ValueStore {
+ public:
+  explicit ValueStore(ParsedValues& values)
+      : entries_(values.entries_),
+        index_(values.index_ ? *values.index_ : *(values.index_ = std::make_unique<KeyIndex>())) {}
+
+  // The entry of `key`, inserted with an empty value first if there is none.
+  std::size_t entry_of(std::string_view key) {
+    std::size_t& recent = index_.recent[KeyIndex::recent_slot(key)];
+    if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
+    return entry_of_hashed(key, recent);
+  }
+
+  // Joins `value` to the entry's value under the rule of assign_value.
+  void append(std::size_t entry, std::string_view value) {
+    std::string& stored = entries_[entry].second;
+    if (!stored.empty()) stored.push_back(' ');
+    stored.append(value);
+  }
+
+ private:
+  std::size_t entry_of_hashed(std::string_view key, std::size_t& recent) {
+    const std::uint64_t hash = seeded_hash(key);
+    std::size_t entry = index_.find(entries_, key, hash);
+    if (entry == KeyIndex::npos) entry = index_.insert(entries_, key, hash);
+    recent = entry + 1;
+    return entry;
+  }
+
+  std::vector<ParsedValues::Entry>& entries_;
+  KeyIndex& index_;
+};
+
+}  // namespace argline::detail
