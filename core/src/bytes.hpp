@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "always_inline.hpp"
+
 namespace argline::detail {
 
 template <typename Word>
@@ -18,7 +20,7 @@ inline Word load(const char* bytes) noexcept {
 }
 
 // Compares in at most two overlapping word loads up to 16 bytes.
-inline bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
+ARGLINE_ALWAYS_INLINE bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
   if (size >= 8) {
     if (size > 16) return std::memcmp(a, b, size) == 0;
     return load<std::uint64_t>(a) == load<std::uint64_t>(b) &&
@@ -33,7 +35,7 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) noexcept 
   return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
 }
 
-inline bool same_bytes(std::string_view a, std::string_view b) noexcept {
+ARGLINE_ALWAYS_INLINE bool same_bytes(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 

@@ -11,6 +11,7 @@ void interpret_tokens(std::span<const Token> tokens,
                       ParsedValues& values) {
   detail::TokenInterpreter interpret(option_names, prefixes, separators, values);
   for (Token token : tokens) interpret(token);
+  interpret.finish();
 }
 
 }  // namespace argline

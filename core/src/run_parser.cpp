@@ -51,6 +51,7 @@ ParsedValues parse_with(std::string text_arg, ParserConfig config_arg,
   detail::TokenInterpreter interpret(option_names.items(), prefixes.items(),
                                      separators.items(), values, text, paths);
   detail::for_each_token(text, pairs.items(), interpret, paths);
+  interpret.finish();
   return values;
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "always_inline.hpp"
 #include "byte_blocks.hpp"
 #include "occurrence_finder.hpp"
 
@@ -31,7 +32,12 @@ class ShortTokenSearch {
               text.size() >= kLongestToken;
     for (std::size_t i = 0; active_ && i < separators.size(); ++i) {
       active_ = separators[i].size() == 1;
-      if (active_) bytes_[i] = static_cast<unsigned char>(separators[i].front());
+      if (!active_) break;
+#if ARGLINE_BLOCKS_SSE2
+      spread_[i] = _mm_set1_epi8(separators[i].front());
+#else
+      spread_[i] = vdupq_n_u8(static_cast<unsigned char>(separators[i].front()));
+#endif
     }
     count_ = separators.size();
 #else
@@ -47,14 +53,14 @@ class ShortTokenSearch {
   }
 
   // What OccurrenceFinder::find gives, for a token that covers() accepts.
-  std::optional<Occurrence> find(std::string_view token) const noexcept {
+  ARGLINE_ALWAYS_INLINE std::optional<Occurrence> find(std::string_view token) const noexcept {
 #if ARGLINE_BLOCKS_SSE2
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.data()));
     const unsigned in_token = (1u << token.size()) - 1;
     for (std::size_t i = 0; i < count_; ++i) {
       const unsigned hits =
           static_cast<unsigned>(_mm_movemask_epi8(
-              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(bytes_[i]))))) &
+              _mm_cmpeq_epi8(bytes, spread_[i]))) &
           in_token;
       if (hits != 0) return Occurrence{i, static_cast<std::size_t>(std::countr_zero(hits)), 1};
     }
@@ -65,7 +71,7 @@ class ShortTokenSearch {
         token.size() == kLongestToken ? ~std::uint64_t{0}
                                       : (std::uint64_t{1} << (4 * token.size())) - 1;
     for (std::size_t i = 0; i < count_; ++i) {
-      const uint8x16_t equal = vceqq_u8(bytes, vdupq_n_u8(bytes_[i]));
+      const uint8x16_t equal = vceqq_u8(bytes, spread_[i]);
       const std::uint64_t hits =
           vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0) &
           in_token;
@@ -81,7 +87,11 @@ class ShortTokenSearch {
 
  private:
   const char* text_end_;
-  std::array<unsigned char, kMostSeparators> bytes_{};
+#if ARGLINE_BLOCKS_SSE2
+  __m128i spread_[kMostSeparators];
+#elif ARGLINE_BLOCKS_NEON
+  uint8x16_t spread_[kMostSeparators];
+#endif
   std::size_t count_ = 0;
   bool active_ = false;
 };
@@ -121,7 +131,7 @@ class ShortPrefixTest {
 
   // What PrefixMatcher::find(token, 0) gives, for a token that covers()
   // accepts.
-  std::size_t find(std::string_view token) const noexcept {
+  ARGLINE_ALWAYS_INLINE std::size_t find(std::string_view token) const noexcept {
     std::uint64_t start;
     std::memcpy(&start, token.data(), sizeof start);
     for (std::size_t i = 0; i < count_; ++i) {

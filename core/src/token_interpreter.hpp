@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "argline/parsed_values.hpp"
+#include "always_inline.hpp"
 #include "argline/types.hpp"
 #include "occurrence_finder.hpp"
 #include "prefix_matcher.hpp"
@@ -18,20 +19,13 @@
 #include "utf8.hpp"
 #include "value_store.hpp"
 
-// The parse's per-token step is small and runs once per token; a call to
-// it costs about as much as the step.
-#if defined(__GNUC__) || defined(__clang__)
-#define ARGLINE_ALWAYS_INLINE [[gnu::always_inline]] inline
-#elif defined(_MSC_VER)
-#define ARGLINE_ALWAYS_INLINE __forceinline
-#else
-#define ARGLINE_ALWAYS_INLINE inline
-#endif
 
 namespace argline::detail {
 
 constexpr std::string_view kCollectorKey = "__text";
-constexpr std::string_view kFlagValue = "true";
+// Padded so that a 16-byte move may copy it.
+inline constexpr char kFlagBytes[ValueStore::kMove] = "true";
+constexpr std::string_view kFlagValue(kFlagBytes, 4);
 // The name begins at this byte of the token, whatever prefix matched.
 constexpr std::size_t kNameOffset = 2;
 
@@ -40,7 +34,7 @@ constexpr std::string_view kRightDoubleQuote = "\u201D";
 
 // Length of the trimmable character that `value` starts with, or 0. Most
 // values start with none, which the first byte alone tells.
-inline std::size_t trimmable_prefix(std::string_view value) {
+ARGLINE_ALWAYS_INLINE std::size_t trimmable_prefix(std::string_view value) {
   if (value.empty()) return 0;
   const char first = value.front();
   if (first == '"' || first == '`') return 1;
@@ -52,7 +46,7 @@ inline std::size_t trimmable_prefix(std::string_view value) {
 }
 
 // Length of the trimmable character that `value` ends with, or 0.
-inline std::size_t trimmable_suffix(std::string_view value) {
+ARGLINE_ALWAYS_INLINE std::size_t trimmable_suffix(std::string_view value) {
   if (value.empty()) return 0;
   const char last = value.back();
   if (last == '"' || last == '`') return 1;
@@ -63,7 +57,7 @@ inline std::size_t trimmable_suffix(std::string_view value) {
   return 0;
 }
 
-inline std::string_view trim_quotation_marks(std::string_view value) {
+ARGLINE_ALWAYS_INLINE std::string_view trim_quotation_marks(std::string_view value) {
   while (std::size_t n = trimmable_prefix(value)) value.remove_prefix(n);
   while (std::size_t n = trimmable_suffix(value)) value.remove_suffix(n);
   return value;
@@ -76,7 +70,7 @@ struct Option {
 
 // `separator` is the first separator in list order that occurs in the
 // token, at its first occurrence, if any does.
-inline Option split_option(Token token, std::optional<Occurrence> separator) {
+ARGLINE_ALWAYS_INLINE Option split_option(Token token, std::optional<Occurrence> separator) {
   // Byte 2 may fall inside a character (after a one-byte prefix followed by
   // a multi-byte character, or inside a multi-byte prefix); the name then
   // starts at the next character so that it is always whole characters.
@@ -103,28 +97,39 @@ class TokenInterpreter {
         separator_finder_(separators, paths.most_searched_one_by_one),
         short_prefixes_(prefixes, text, paths.blocks),
         short_search_(separators, text, paths.blocks),
-        store_(values) {}
+        store_(values),
+        text_(text) {}
+
+  // Must be called once the last token is stored, before the map is read.
+  void finish() { store_.finish(); }
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
   ARGLINE_ALWAYS_INLINE void operator()(Token token) {
     if (is_option(token)) {
       const Option option = split_option(token, find_separator(token));
-      store_.append(store_.entry_of(option.name), option.value);
+      store_.append_short(store_.entry_of(option.name), option.value,
+                          option.value.data() == kFlagBytes || readable(option.value));
     } else if (next_slot_ < option_names_.size()) {
-      store_.append(store_.entry_of(option_names_[next_slot_++]), token);
+      store_.append_short(store_.entry_of(option_names_[next_slot_++]), token, readable(token));
     } else {
       if (collector_entry_ == kNoEntry) collector_entry_ = store_.entry_of(kCollectorKey);
-      store_.append(collector_entry_, token);
+      store_.append_short(collector_entry_, token, readable(token));
     }
   }
 
  private:
-  bool is_option(Token token) const noexcept {
+  // Whether a view into a token has ValueStore::kMove readable bytes.
+  bool readable(std::string_view part) const noexcept {
+    return !text_.empty() &&
+           static_cast<std::size_t>(text_.data() + text_.size() - part.data()) >= ValueStore::kMove;
+  }
+
+  ARGLINE_ALWAYS_INLINE bool is_option(Token token) const noexcept {
     if (short_prefixes_.covers(token)) return short_prefixes_.find(token) != ShortPrefixTest::npos;
     return prefix_matcher_.find(token, 0) != PrefixMatcher::npos;
   }
 
-  std::optional<Occurrence> find_separator(Token token) {
+  ARGLINE_ALWAYS_INLINE std::optional<Occurrence> find_separator(Token token) {
     if (short_search_.covers(token)) return short_search_.find(token);
     return separator_finder_.find(token);
   }
@@ -140,6 +145,7 @@ class TokenInterpreter {
   // The entry of "__text", once it has one.
   static constexpr std::size_t kNoEntry = SIZE_MAX;
   std::size_t collector_entry_ = kNoEntry;
+  std::string_view text_;
 };
 
 }  // namespace argline::detail

@@ -1,14 +1,17 @@
 // How the value map finds its keys, and the parse's direct access to it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "always_inline.hpp"
 #include "argline/parsed_values.hpp"
 #include "bytes.hpp"
 #include "seeded_hash.hpp"
@@ -59,6 +62,11 @@ struct KeyIndex {
 // Stores into a map by entry index, so that a parse can keep the index of a
 // key it stores under again and again.
 //
+// A parse appends one short value per token. So that each append is a
+// fixed 16-byte move rather than a call, append_short() keeps every string
+// it writes longer than its value, by at least 16 bytes; finish() cuts them
+// to their values and must come before anything reads the map.
+//
 // Example:
 //   ValueStore store(values);
 //   const std::size_t entry = store.entry_of("__text");
@@ -71,7 +79,7 @@ class ValueStore {
         index_(values.index_ ? *values.index_ : *(values.index_ = std::make_unique<KeyIndex>())) {}
 
   // The entry of `key`, inserted with an empty value first if there is none.
-  std::size_t entry_of(std::string_view key) {
+  ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
     std::size_t& recent = index_.recent[KeyIndex::recent_slot(key)];
     if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
     return entry_of_hashed(key, recent);
@@ -79,9 +87,41 @@ class ValueStore {
 
   // Joins `value` to the entry's value under the rule of assign_value.
   void append(std::size_t entry, std::string_view value) {
+    if (entry < lengths_.size()) {
+      append_short(entry, value, false);
+      return;
+    }
     std::string& stored = entries_[entry].second;
     if (!stored.empty()) stored.push_back(' ');
     stored.append(value);
+  }
+
+  static constexpr std::size_t kMove = 16;
+
+  // append() with a value that, when it is at most kMove bytes long, has
+  // kMove readable bytes from its start if `readable`.
+  ARGLINE_ALWAYS_INLINE void append_short(std::size_t entry, std::string_view value, bool readable) {
+    if (entry >= lengths_.size()) track_up_to(entry);
+    std::size_t& length = lengths_[entry];
+    std::string& stored = entries_[entry].second;
+    const std::size_t needed = length + 1 + value.size() + kMove;
+    if (needed > stored.size()) stored.resize(std::max(needed, 2 * stored.size()));
+    char* out = stored.data() + length;
+    if (length != 0) *out++ = ' ';
+    if (readable && value.size() <= kMove) {
+      std::memcpy(out, value.data(), kMove);
+    } else {
+      std::memcpy(out, value.data(), value.size());
+    }
+    length = static_cast<std::size_t>(out - stored.data()) + value.size();
+  }
+
+  // Cuts every string append_short() wrote to its value.
+  void finish() {
+    for (std::size_t entry = 0; entry < lengths_.size(); ++entry) {
+      entries_[entry].second.resize(lengths_[entry]);
+    }
+    lengths_.clear();
   }
 
  private:
@@ -93,8 +133,18 @@ class ValueStore {
     return entry;
   }
 
+  // Starts keeping the length of every entry's value up to `entry`.
+  void track_up_to(std::size_t entry) {
+    for (std::size_t next = lengths_.size(); next <= entry; ++next) {
+      lengths_.push_back(entries_[next].second.size());
+    }
+  }
+
   std::vector<ParsedValues::Entry>& entries_;
   KeyIndex& index_;
+  // The value's length of each entry that append_short() wrote, and of
+  // those before it.
+  std::vector<std::size_t> lengths_;
 };
 
 }  // namespace argline::detail
