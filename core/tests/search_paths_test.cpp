@@ -49,9 +49,15 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
   for (int i = 1; i < 40; ++i) long_stored[3].second += " a b w \xC3\xBC";
 
   const Case cases[] = {
-      // A later separator that occurs earlier in the token loses.
+      // A later separator that occurs earlier in the token loses, in short
+      // texts and in texts long enough for a token to be read 16 bytes at a
+      // time.
       {"--a:b=c --a=b:c", standard, {{"a:b", "c"}, {"a", "b:c"}}},
       {"--a:b=c", {{}, {"--"}, {":", "="}, {}}, {{"a", "b=c"}}},
+      {"--a:b=c --c=d:e -f:g=h                ", standard,
+       {{"a:b", "c"}, {"c", "d:e"}, {":g", "h"}}},
+      {"--a:b=c --c=d:e -f:g=h                ", {{}, {"--", "-"}, {":", "="}, {}},
+       {{"a", "b=c"}, {"c=d", "e"}, {"", "g=h"}}},
       // Separators that are suffixes of one another, or overlap.
       {"--xabcdcd", {{}, {"--"}, {"d", "cd", "bcd"}, {}}, {{"xabc", "cd"}}},
       {"--xabcdcd", {{}, {"--"}, {"bcd", "cd", "d"}, {}}, {{"xa", "cd"}}},
@@ -66,7 +72,8 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"x \xC2\xAB" "a 'b' c\xC2\xBB y", {{}, {}, {}, {{"'", "'"}, {"\xC2\xAB", "\xC2\xBB"}}},
        {{"__text", "x a 'b' c y"}}},
       // Not valid UTF-8: a lead byte swallows the space after it.
-      {"\xC3 a b", {{}, {}, {}, {{"'", "'"}}}, {{"__text", "\xC3 a b"}}},
+      {"\xC3 a b", {{{"file"}}, {}, {}, {{"'", "'"}}}, {{"file", "\xC3 a"}, {"__text", "b"}}},
+      {"a \xBC b", {{{"file"}, {"mode"}}, {}, {}, {{"'", "'"}}}, {{"file", "a"}, {"mode", "\xBC b"}}},
       // A line longer than a block, with quotes spanning blocks.
       {long_text, standard, long_stored},
       // An unterminated quote, an empty quotation.
