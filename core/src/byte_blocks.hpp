@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bytes.hpp"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #define ARGLINE_BLOCKS_SSE2 1
 #include <emmintrin.h>
@@ -27,16 +29,6 @@ inline constexpr std::size_t kBlockSize = 64;
 // The bits of the first `count` bytes of a block (count <= 64).
 constexpr std::uint64_t first_bits(std::size_t count) noexcept {
   return count >= kBlockSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-}
-
-// std::byteswap arrives with C++23.
-constexpr std::uint64_t swap_bytes(std::uint64_t word) noexcept {
-  std::uint64_t swapped = 0;
-  for (int i = 0; i < 8; ++i) {
-    swapped = swapped << 8 | (word & 0xFF);
-    word >>= 8;
-  }
-  return swapped;
 }
 
 // Up to kCapacity distinct bytes to find in a block.

@@ -12,6 +12,16 @@
 
 namespace argline::detail {
 
+// std::byteswap arrives with C++23.
+constexpr std::uint64_t swap_bytes(std::uint64_t word) noexcept {
+  std::uint64_t swapped = 0;
+  for (int i = 0; i < 8; ++i) {
+    swapped = swapped << 8 | (word & 0xFF);
+    word >>= 8;
+  }
+  return swapped;
+}
+
 template <typename Word>
 inline Word load(const char* bytes) noexcept {
   Word word;

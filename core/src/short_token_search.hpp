@@ -92,7 +92,7 @@ class ShortTokenSearch {
 #elif ARGLINE_BLOCKS_NEON
   uint8x16_t spread_[kMostSeparators];
 #endif
-  std::size_t count_ = 0;
+  [[maybe_unused]] std::size_t count_ = 0;  // not on the portable path
   bool active_ = false;
 };
 
