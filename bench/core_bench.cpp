@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,12 +104,30 @@ void BM_bare_split_4MiB(benchmark::State& state) {
 BENCHMARK(BM_bare_split_4MiB);
 #endif
 
+// The text and configuration moved in, as the addon hands them over: the
+// parse alone, without copying 4 MiB first.
+void BM_line_4MiB_moved(benchmark::State& state) {
+  const std::string text = long_line(4 * 1024 * 1024);
+  const argline::ParserConfig config = standard_config();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string text_copy = text;
+    argline::ParserConfig config_copy = config;
+    state.ResumeTiming();
+    auto values = argline::run_parser(std::move(text_copy), std::move(config_copy));
+    benchmark::DoNotOptimize(values);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
 void BM_line_64KiB(benchmark::State& state) { run(state, long_line(64 * 1024)); }
 void BM_line_4MiB(benchmark::State& state) { run(state, long_line(4 * 1024 * 1024)); }
 void BM_2000_options(benchmark::State& state) { run(state, many_options(2000)); }
 
 BENCHMARK(BM_line_64KiB);
 BENCHMARK(BM_line_4MiB);
+BENCHMARK(BM_line_4MiB_moved);
 BENCHMARK(BM_2000_options);
 
 }  // namespace

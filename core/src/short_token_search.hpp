@@ -52,8 +52,13 @@ class ShortTokenSearch {
            static_cast<std::size_t>(text_end_ - token.data()) >= kLongestToken;
   }
 
-  // What OccurrenceFinder::find gives, for a token that covers() accepts.
-  ARGLINE_ALWAYS_INLINE std::optional<Occurrence> find(std::string_view token) const noexcept {
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  // The offset OccurrenceFinder::find gives (the separator is one byte
+  // long), or npos, for a token that covers() accepts. Plain offsets rather
+  // than an optional: this runs once per token, and the optional went
+  // through memory.
+  ARGLINE_ALWAYS_INLINE std::size_t find(std::string_view token) const noexcept {
 #if ARGLINE_BLOCKS_SSE2
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.data()));
     const unsigned in_token = (1u << token.size()) - 1;
@@ -62,7 +67,7 @@ class ShortTokenSearch {
           static_cast<unsigned>(_mm_movemask_epi8(
               _mm_cmpeq_epi8(bytes, spread_[i]))) &
           in_token;
-      if (hits != 0) return Occurrence{i, static_cast<std::size_t>(std::countr_zero(hits)), 1};
+      if (hits != 0) return static_cast<std::size_t>(std::countr_zero(hits));
     }
 #elif ARGLINE_BLOCKS_NEON
     const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(token.data()));
@@ -76,13 +81,13 @@ class ShortTokenSearch {
           vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0) &
           in_token;
       if (hits != 0) {
-        return Occurrence{i, static_cast<std::size_t>(std::countr_zero(hits)) / 4, 1};
+        return static_cast<std::size_t>(std::countr_zero(hits)) / 4;
       }
     }
 #else
     (void)token;
 #endif
-    return std::nullopt;
+    return npos;
   }
 
  private:

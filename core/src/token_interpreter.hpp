@@ -68,20 +68,26 @@ struct Option {
   std::string_view value;
 };
 
+// Where a token's separator stands: offset SIZE_MAX when none occurs.
+struct SeparatorAt {
+  std::size_t offset = SIZE_MAX;
+  std::size_t length = 0;
+};
+
 // `separator` is the first separator in list order that occurs in the
 // token, at its first occurrence, if any does.
-ARGLINE_ALWAYS_INLINE Option split_option(Token token, std::optional<Occurrence> separator) {
+ARGLINE_ALWAYS_INLINE Option split_option(Token token, SeparatorAt separator) {
   // Byte 2 may fall inside a character (after a one-byte prefix followed by
   // a multi-byte character, or inside a multi-byte prefix); the name then
   // starts at the next character so that it is always whole characters.
   const std::size_t name_start = utf8::next_boundary(token, kNameOffset);
-  if (!separator) return {token.substr(name_start), kFlagValue};
+  if (separator.offset == SIZE_MAX) return {token.substr(name_start), kFlagValue};
 
   // A separator before the name's start (an empty separator, or one right
   // after a short prefix) leaves the name empty.
-  const std::size_t name_end = std::max(separator->offset, name_start);
+  const std::size_t name_end = std::max(separator.offset, name_start);
   return {token.substr(name_start, name_end - name_start),
-          trim_quotation_marks(token.substr(separator->offset + separator->length))};
+          trim_quotation_marks(token.substr(separator.offset + separator.length))};
 }
 
 class TokenInterpreter {
@@ -129,9 +135,13 @@ class TokenInterpreter {
     return prefix_matcher_.find(token, 0) != PrefixMatcher::npos;
   }
 
-  ARGLINE_ALWAYS_INLINE std::optional<Occurrence> find_separator(Token token) {
-    if (short_search_.covers(token)) return short_search_.find(token);
-    return separator_finder_.find(token);
+  ARGLINE_ALWAYS_INLINE SeparatorAt find_separator(Token token) {
+    if (short_search_.covers(token)) {
+      const std::size_t offset = short_search_.find(token);
+      return offset == ShortTokenSearch::npos ? SeparatorAt{} : SeparatorAt{offset, 1};
+    }
+    const std::optional<Occurrence> found = separator_finder_.find(token);
+    return found ? SeparatorAt{found->offset, found->length} : SeparatorAt{};
   }
 
   std::span<const std::string_view> option_names_;

@@ -107,7 +107,8 @@ class ValueStore {
     const std::size_t needed = length + 1 + value.size() + kMove;
     if (needed > stored.size()) stored.resize(std::max(needed, 2 * stored.size()));
     char* out = stored.data() + length;
-    if (length != 0) *out++ = ' ';
+    *out = ' ';  // kept only after a value; the slack has room for it
+    out += length != 0 ? 1 : 0;
     if (readable && value.size() <= kMove) {
       std::memcpy(out, value.data(), kMove);
     } else {
