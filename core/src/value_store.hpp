@@ -104,17 +104,16 @@ class ValueStore {
     if (entry >= lengths_.size()) track_up_to(entry);
     std::size_t& length = lengths_[entry];
     std::string& stored = entries_[entry].second;
-    const std::size_t needed = length + 1 + value.size() + kMove;
-    if (needed > stored.size()) stored.resize(std::max(needed, 2 * stored.size()));
-    char* out = stored.data() + length;
-    *out = ' ';  // kept only after a value; the slack has room for it
-    out += length != 0 ? 1 : 0;
-    if (readable && value.size() <= kMove) {
+    const std::size_t joined = length + (length != 0 ? 1 : 0) + value.size();
+    if (readable && value.size() <= kMove && joined + kMove <= stored.size()) {
+      char* out = stored.data() + length;
+      *out = ' ';  // kept only after a value; the slack has room for it
+      out += length != 0 ? 1 : 0;
       std::memcpy(out, value.data(), kMove);
-    } else {
-      std::memcpy(out, value.data(), value.size());
+      length = joined;
+      return;
     }
-    length = static_cast<std::size_t>(out - stored.data()) + value.size();
+    append_with_room(stored, length, joined, value);
   }
 
   // Cuts every string append_short() wrote to its value.
@@ -132,6 +131,24 @@ class ValueStore {
     if (entry == KeyIndex::npos) entry = index_.insert(entries_, key, hash);
     recent = entry + 1;
     return entry;
+  }
+
+  // Makes room and appends. A string that can hold the joined value
+  // without allocating (a short one in place) takes no slack, so that short
+  // values cost no allocation; a string that must grow grows with slack.
+  static void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
+                               std::string_view value) {
+    if (joined + kMove <= stored.capacity()) {
+      stored.resize(std::max(stored.size(), joined + kMove));
+    } else if (joined <= stored.capacity()) {
+      stored.resize(std::max(stored.size(), joined));
+    } else {
+      stored.resize(std::max(joined + kMove, 2 * stored.size()));
+    }
+    char* out = stored.data() + length;
+    if (length != 0) *out++ = ' ';
+    std::memcpy(out, value.data(), value.size());
+    length = joined;
   }
 
   // Starts keeping the length of every entry's value up to `entry`.
