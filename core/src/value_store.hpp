@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,49 +17,31 @@
 
 namespace argline::detail {
 
-// Open addressing over the entries: a slot holds a key's hash and its
-// entry's index + 1, or 0 when free. The table's size is a power of two and
-// it is kept at most half full.
+// The table of ParsedValues: open addressing over the entries, two words
+// a slot, a key's hash and its entry's index + 1 (0 when the slot is free).
+// The number of slots is a power of two and the table is kept at most half
+// full.
 //
 // Lookups hash with SipHash-1-3 under a key drawn at random once per process,
 // so that nobody who chooses the keys can predict collisions and make a parse
-// quadratic. A parse stores one value per token and keys repeat a lot, so the
-// few most recently used keys are found again without hashing.
-struct KeyIndex {
+// quadratic.
+struct KeyTable {
   using Entries = std::vector<ParsedValues::Entry>;
   static constexpr std::size_t npos = SIZE_MAX;
 
-  struct Slot {
-    std::uint64_t hash;
-    std::size_t entry;
-  };
-
-  std::size_t find(const Entries& entries, std::string_view key,
-                   std::uint64_t hash) const noexcept;
-  std::size_t insert(Entries& entries, std::string_view key, std::uint64_t hash);
-
-  // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
-  static std::size_t recent_slot(std::string_view key) noexcept {
-    std::uint64_t digest = key.size();
-    if (!key.empty()) {
-      digest = digest << 16 |
-               std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
-               static_cast<unsigned char>(key.back());
-    }
-    return static_cast<std::size_t>((digest * 0x9E3779B97F4A7C15ULL) >> 60);
-  }
-
-  std::vector<Slot> slots;
-  // Entry index + 1 of a recently used key, by recent_slot(). Only a
-  // shortcut: a miss falls back to the hashed lookup.
-  std::array<std::size_t, 16> recent{};
+  static std::size_t find(const Entries& entries, const std::vector<std::uint64_t>& table,
+                          std::string_view key, std::uint64_t hash) noexcept;
+  static std::size_t insert(Entries& entries, std::vector<std::uint64_t>& table,
+                            std::string_view key, std::uint64_t hash);
 
  private:
-  void grow(Entries& entries);
+  static void grow(Entries& entries, std::vector<std::uint64_t>& table);
 };
 
 // Stores into a map by entry index, so that a parse can keep the index of a
-// key it stores under again and again.
+// key it stores under again and again. A parse stores one value per token
+// and keys repeat a lot, so the few most recently used keys are found again
+// without hashing.
 //
 // A parse appends one short value per token. So that each append is a
 // fixed 16-byte move rather than a call, append_short() keeps every string
@@ -74,13 +55,12 @@ struct KeyIndex {
 //   store.append(entry, "b");  // __text = "a b"
 class ValueStore {
  public:
-  explicit ValueStore(ParsedValues& values)
-      : entries_(values.entries_),
-        index_(values.index_ ? *values.index_ : *(values.index_ = std::make_unique<KeyIndex>())) {}
+  explicit ValueStore(ParsedValues& values) noexcept
+      : entries_(values.entries_), table_(values.table_) {}
 
   // The entry of `key`, inserted with an empty value first if there is none.
   ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
-    std::size_t& recent = index_.recent[KeyIndex::recent_slot(key)];
+    std::size_t& recent = recent_[recent_slot(key)];
     if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
     return entry_of_hashed(key, recent);
   }
@@ -102,7 +82,7 @@ class ValueStore {
   // kMove readable bytes from its start if `readable`.
   ARGLINE_ALWAYS_INLINE void append_short(std::size_t entry, std::string_view value, bool readable) {
     if (entry >= lengths_.size()) track_up_to(entry);
-    std::size_t& length = lengths_[entry];
+    std::size_t& length = lengths_.at(entry);
     std::string& stored = entries_[entry].second;
     const std::size_t joined = length + (length != 0 ? 1 : 0) + value.size();
     if (readable && value.size() <= kMove && joined + kMove <= stored.size()) {
@@ -119,7 +99,7 @@ class ValueStore {
   // Cuts every string append_short() wrote to its value.
   void finish() {
     for (std::size_t entry = 0; entry < lengths_.size(); ++entry) {
-      entries_[entry].second.resize(lengths_[entry]);
+      entries_[entry].second.resize(lengths_.at(entry));
     }
     lengths_.clear();
   }
@@ -127,8 +107,8 @@ class ValueStore {
  private:
   std::size_t entry_of_hashed(std::string_view key, std::size_t& recent) {
     const std::uint64_t hash = seeded_hash(key);
-    std::size_t entry = index_.find(entries_, key, hash);
-    if (entry == KeyIndex::npos) entry = index_.insert(entries_, key, hash);
+    std::size_t entry = KeyTable::find(entries_, table_, key, hash);
+    if (entry == KeyTable::npos) entry = KeyTable::insert(entries_, table_, key, hash);
     recent = entry + 1;
     return entry;
   }
@@ -158,11 +138,53 @@ class ValueStore {
     }
   }
 
+  // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
+  static std::size_t recent_slot(std::string_view key) noexcept {
+    std::uint64_t digest = key.size();
+    if (!key.empty()) {
+      digest = digest << 16 |
+               std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
+               static_cast<unsigned char>(key.back());
+    }
+    return static_cast<std::size_t>((digest * 0x9E3779B97F4A7C15ULL) >> 60);
+  }
+
+  // A list of lengths whose first few need no allocation: a short line has
+  // a handful of keys.
+  class Lengths {
+   public:
+    std::size_t size() const noexcept { return size_; }
+    std::size_t& at(std::size_t i) noexcept {
+      return i < kInPlace ? in_place_[i] : spilled_[i - kInPlace];
+    }
+    void push_back(std::size_t length) {
+      if (size_ < kInPlace) {
+        in_place_[size_] = length;
+      } else {
+        spilled_.push_back(length);
+      }
+      ++size_;
+    }
+    void clear() noexcept {
+      size_ = 0;
+      spilled_.clear();
+    }
+
+   private:
+    static constexpr std::size_t kInPlace = 16;
+    std::array<std::size_t, kInPlace> in_place_;
+    std::vector<std::size_t> spilled_;
+    std::size_t size_ = 0;
+  };
+
   std::vector<ParsedValues::Entry>& entries_;
-  KeyIndex& index_;
+  std::vector<std::uint64_t>& table_;
+  // Entry index + 1 of a recently used key, by recent_slot(). Only a
+  // shortcut: a miss falls back to the hashed lookup.
+  std::array<std::size_t, 16> recent_{};
   // The value's length of each entry that append_short() wrote, and of
   // those before it.
-  std::vector<std::size_t> lengths_;
+  Lengths lengths_;
 };
 
 }  // namespace argline::detail

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,7 +11,6 @@
 namespace argline {
 
 namespace detail {
-struct KeyIndex;
 class ValueStore;
 }  // namespace detail
 
@@ -53,8 +52,8 @@ class ParsedValues {
   friend class detail::ValueStore;
 
   std::vector<Entry> entries_;
-  // How keys are found again; made when the first key is stored.
-  std::unique_ptr<detail::KeyIndex> index_;
+  // How keys are found again; only the library reads it.
+  std::vector<std::uint64_t> table_;
 };
 
 // Appends `value` to the entry of `key`, creating the entry with an empty
