@@ -4,11 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +19,10 @@
 #include "argline/run_parser.hpp"
 
 namespace {
+
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
 
 argline::ParserConfig standard_config() {
   return {{{"target"}, {"dir"}}, {"--", "-"}, {"=", ":"}, {{"\"", "\""}, {"'", "'"}}};
@@ -101,7 +107,7 @@ void BM_bare_split_4MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_bare_split_4MiB);
+BENCHMARK(BM_bare_split_4MiB)->ComputeStatistics("min", fastest);
 #endif
 
 // The text and configuration moved in, as the addon hands them over: the
@@ -126,8 +132,12 @@ void BM_line_4MiB(benchmark::State& state) { run(state, long_line(4 * 1024 * 102
 void BM_2000_options(benchmark::State& state) { run(state, many_options(2000)); }
 
 BENCHMARK(BM_line_64KiB);
-BENCHMARK(BM_line_4MiB);
-BENCHMARK(BM_line_4MiB_moved);
+// On a shared machine the fastest of several interleaved repetitions is
+// the fairest figure to set beside the split's (read its time: the rate on
+// the "min" line is the lowest rate, not the fastest run's):
+//   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+BENCHMARK(BM_line_4MiB)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_line_4MiB_moved)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_2000_options);
 
 }  // namespace
