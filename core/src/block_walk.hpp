@@ -27,8 +27,11 @@ class BlockWalk {
   // `opens` are the pairs' opening delimiters in list order.
   BlockWalk(std::span<const QuotePair> pairs, std::span<const std::string_view> opens,
             std::size_t most_compared)
-      : pairs_(pairs), open_matcher_(opens, most_compared), stops_(stop_bytes(pairs)) {
-    fits_ = stop_list_fits_;
+      : pairs_(pairs),
+        open_matcher_(opens, most_compared),
+        stop_list_(stop_list(pairs)),
+        stops_(stop_list_.bytes) {
+    fits_ = stop_list_.complete;
     for (const QuotePair& pair : pairs) {
       if (pair.open.empty() || pair.close.empty() ||
           utf8::is_continuation(static_cast<unsigned char>(pair.open.front())) ||
@@ -86,14 +89,19 @@ class BlockWalk {
   }
 
  private:
-  // The space and the first byte of every `open`; stop_list_fits_ tells
-  // whether they all fit.
-  ByteList stop_bytes(std::span<const QuotePair> pairs) noexcept {
-    ByteList list;
-    stop_list_fits_ = list.add(' ');
+  // The space and the first byte of every `open`, and whether they all fit.
+  struct StopList {
+    ByteList bytes;
+    bool complete = true;
+  };
+
+  static StopList stop_list(std::span<const QuotePair> pairs) noexcept {
+    StopList list;
+    list.complete = list.bytes.add(' ');
     for (const QuotePair& pair : pairs) {
       if (!pair.open.empty()) {
-        stop_list_fits_ = list.add(static_cast<unsigned char>(pair.open.front())) && stop_list_fits_;
+        list.complete =
+            list.bytes.add(static_cast<unsigned char>(pair.open.front())) && list.complete;
       }
     }
     return list;
@@ -116,7 +124,7 @@ class BlockWalk {
 
   std::span<const QuotePair> pairs_;
   PrefixMatcher open_matcher_;
-  bool stop_list_fits_ = false;
+  StopList stop_list_;
   ByteFinder stops_;
   bool fits_ = false;
   bool space_opens_ = false;
