@@ -113,16 +113,20 @@ class ValueStore {
     return entry;
   }
 
-  // Makes room and appends. A string that can hold the joined value
-  // without allocating (a short one in place) takes no slack, so that short
-  // values cost no allocation; a string that must grow grows with slack.
+  // Appends where append_short() cannot move 16 bytes. A string without
+  // slack whose capacity has no room for it (a short value kept in place, a
+  // value that just grew) takes the value as assign_value would, so that
+  // short values allocate nothing; a string that has to grow anyway grows
+  // with room for 16-byte moves after it.
   static void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
                                std::string_view value) {
-    if (joined + kMove <= stored.capacity()) {
-      stored.resize(std::max(stored.size(), joined + kMove));
-    } else if (joined <= stored.capacity()) {
-      stored.resize(std::max(stored.size(), joined));
-    } else {
+    if (stored.size() == length && joined + kMove > stored.capacity()) {
+      if (length != 0) stored.push_back(' ');
+      stored.append(value);
+      length = joined;
+      return;
+    }
+    if (joined + kMove > stored.size()) {
       stored.resize(std::max(joined + kMove, 2 * stored.size()));
     }
     char* out = stored.data() + length;
