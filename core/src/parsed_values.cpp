@@ -50,12 +50,10 @@ std::size_t KeyTable::find(const Entries& entries, const std::vector<std::uint64
                            std::string_view key, std::uint64_t hash) noexcept {
   if (table.empty()) return npos;
   const std::size_t mask = table.size() / 2 - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const std::uint64_t entry = table[2 * at + 1];
+  for (auto at = static_cast<std::size_t>(hash & mask);; at = (at + 1) & mask) {
+    const auto entry = static_cast<std::size_t>(table[2 * at + 1]);
     if (entry == 0) return npos;
-    if (table[2 * at] == hash && same_bytes(entries[entry - 1].first, key)) {
-      return static_cast<std::size_t>(entry - 1);
-    }
+    if (table[2 * at] == hash && same_bytes(entries[entry - 1].first, key)) return entry - 1;
   }
 }
 
@@ -65,7 +63,7 @@ std::size_t KeyTable::insert(Entries& entries, std::vector<std::uint64_t>& table
   const std::size_t entry = entries.size();
   entries.emplace_back(std::string(key), std::string());
   const std::size_t mask = table.size() / 2 - 1;
-  std::size_t at = hash & mask;
+  auto at = static_cast<std::size_t>(hash & mask);
   while (table[2 * at + 1] != 0) at = (at + 1) & mask;
   table[2 * at] = hash;
   table[2 * at + 1] = entry + 1;
@@ -79,7 +77,7 @@ void KeyTable::grow(Entries& entries, std::vector<std::uint64_t>& table) {
   const std::size_t mask = slots - 1;
   for (std::size_t old = 0; old < table.size(); old += 2) {
     if (table[old + 1] == 0) continue;
-    std::size_t at = table[old] & mask;
+    auto at = static_cast<std::size_t>(table[old] & mask);
     while (grown[2 * at + 1] != 0) at = (at + 1) & mask;
     grown[2 * at] = table[old];
     grown[2 * at + 1] = table[old + 1];
