@@ -4,7 +4,12 @@
 //   those pairs give when joined by assign_value in token order;
 // - an option's name starts at the first character boundary at or after
 //   byte 2 and is whole characters; its value comes from the token;
-// - no key or value holds a byte that the input did not.
+// - no key or value holds a byte that the input did not;
+// - every fast search gives what the plain search it stands in for gives:
+//   the block walk the tokens of the character walk, the tries and the
+//   automaton (every list searched all at once) what searching entry by
+//   entry gives, and run_parser the same entries in the same order
+//   whichever searches it uses.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
 
 #include <algorithm>
@@ -21,6 +26,10 @@
 
 #include "argline.hpp"
 #include "fuzz_input.hpp"
+#include "parse_with.hpp"
+#include "search_paths.hpp"
+#include "token_walk.hpp"
+#include "utf8_structure.hpp"
 
 namespace argline::fuzz {
 namespace {
@@ -239,6 +248,60 @@ std::vector<std::pair<std::string, std::string>> checked_entries(
   return entries;
 }
 
+// Whether the character walk visits every byte that is not a continuation
+// byte, found the slow way.
+bool walk_visits_every_lead(std::string_view text) {
+  std::size_t next_visit = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (i == next_visit) {
+      next_visit += byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    } else if (!is_continuation(byte)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<Token> walked_tokens(std::string_view text, std::span<const QuotePair> pairs,
+                                 const detail::SearchPaths& paths) {
+  std::vector<Token> tokens;
+  detail::for_each_token(text, pairs, [&tokens](Token token) { tokens.push_back(token); },
+                         paths);
+  return tokens;
+}
+
+bool same_views(std::span<const Token> a, std::span<const Token> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](Token x, Token y) {
+    return x.data() == y.data() && x.size() == y.size();
+  });
+}
+
+std::vector<ParsedValues::Entry> in_order(const ParsedValues& values) {
+  return {values.begin(), values.end()};
+}
+
+// Every combination of fast and plain searches parses alike, entry order
+// included; the tokens of the block walk are those of the character walk.
+void check_search_paths(const FuzzInput& input, std::span<const QuotePair> pairs,
+                        const ParsedValues& values) {
+  // The block walk's condition: met by every valid text, and sufficient.
+  const bool by_blocks = utf8::walks_lead_to_lead(input.text);
+  if (is_valid_utf8(input.text)) FUZZ_CHECK(by_blocks);
+  if (by_blocks) FUZZ_CHECK(walk_visits_every_lead(input.text));
+  const std::vector<Token> by_characters =
+      walked_tokens(input.text, pairs, {.most_searched_one_by_one = detail::kAlwaysOneByOne,
+                                        .blocks = false});
+  for (const std::size_t cut_off : {std::size_t{0}, detail::kAlwaysOneByOne}) {
+    for (const bool blocks : {false, true}) {
+      const detail::SearchPaths paths{.most_searched_one_by_one = cut_off, .blocks = blocks};
+      FUZZ_CHECK(same_views(walked_tokens(input.text, pairs, paths), by_characters));
+      FUZZ_CHECK(in_order(detail::parse_with(input.text, input.config, paths)) ==
+                 in_order(values));
+    }
+  }
+}
+
 void check_parse(const FuzzInput& input) {
   const bool valid_utf8 = all_valid_utf8(input);
   const std::vector<QuotePair> pairs = pairs_of(input.config);
@@ -286,7 +349,11 @@ void check_parse(const FuzzInput& input) {
 
   const ParsedValues values = run_parser(input.text, input.config);
   FUZZ_CHECK(checked_entries(values) == checked_entries(expected));
+  // Keys in the order they first appear, as assign_value in token order
+  // gives them.
+  FUZZ_CHECK(in_order(values) == in_order(expected));
   check_provenance(input, values);
+  check_search_paths(input, pairs, values);
 }
 
 }  // namespace

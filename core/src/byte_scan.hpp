@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -52,7 +53,7 @@ class ByteSet {
         const int mask = _mm_movemask_epi8(_mm_or_si128(hits, block));
         if (mask != 0) {
           return from +
-                 static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                 static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
         }
       }
     }

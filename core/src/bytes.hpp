@@ -8,7 +8,19 @@
 #include <cstring>
 #include <string_view>
 
+#include "always_inline.hpp"
+
 namespace argline::detail {
+
+// std::byteswap arrives with C++23.
+constexpr std::uint64_t swap_bytes(std::uint64_t word) noexcept {
+  std::uint64_t swapped = 0;
+  for (int i = 0; i < 8; ++i) {
+    swapped = swapped << 8 | (word & 0xFF);
+    word >>= 8;
+  }
+  return swapped;
+}
 
 template <typename Word>
 inline Word load(const char* bytes) noexcept {
@@ -18,7 +30,7 @@ inline Word load(const char* bytes) noexcept {
 }
 
 // Compares in at most two overlapping word loads up to 16 bytes.
-inline bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
+ARGLINE_ALWAYS_INLINE bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
   if (size >= 8) {
     if (size > 16) return std::memcmp(a, b, size) == 0;
     return load<std::uint64_t>(a) == load<std::uint64_t>(b) &&
@@ -33,13 +45,8 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) noexcept 
   return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
 }
 
-inline bool same_bytes(std::string_view a, std::string_view b) noexcept {
+ARGLINE_ALWAYS_INLINE bool same_bytes(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
-}
-
-inline bool starts_with_bytes(std::string_view text, std::string_view prefix) noexcept {
-  return prefix.size() <= text.size() &&
-         same_bytes(text.data(), prefix.data(), prefix.size());
 }
 
 // Whether `text` holds `pattern` at `offset` (offset <= text.size()).

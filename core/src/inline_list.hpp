@@ -13,21 +13,25 @@ namespace argline::detail {
 template <typename T, std::size_t kInline = 8>
 class InlineList {
  public:
-  explicit InlineList(std::size_t capacity) {
-    if (capacity > kInline) spilled_.reserve(capacity);
+  // `expected` items need no allocation when they fit in place.
+  explicit InlineList(std::size_t expected) {
+    if (expected > kInline) spilled_.reserve(expected);
   }
 
+  // Past the items that fit in place, all of them move to the heap: no
+  // number of items writes outside the array, whatever `expected` said.
   void push_back(const T& item) {
-    if (spilled_.capacity() > 0) {
-      spilled_.push_back(item);
-    } else {
+    if (spilled_.empty() && size_ < kInline) {
       inline_[size_++] = item;
+      return;
     }
+    if (spilled_.empty()) spilled_.assign(inline_.begin(), inline_.begin() + size_);
+    spilled_.push_back(item);
   }
 
   std::span<const T> items() const noexcept {
-    return spilled_.capacity() > 0 ? std::span<const T>(spilled_)
-                                   : std::span<const T>(inline_.data(), size_);
+    return spilled_.empty() ? std::span<const T>(inline_.data(), size_)
+                            : std::span<const T>(spilled_);
   }
 
  private:

@@ -1,65 +1,90 @@
 #include "argline/parsed_values.hpp"
 
-#include "bytes.hpp"
-#include "seeded_hash.hpp"
+#include "value_store.hpp"
 
 namespace argline {
 
-ParsedValues::const_iterator ParsedValues::find(std::string_view key) const noexcept {
-  const std::size_t index = find_index(key, seeded_hash(key));
-  return index == kNoEntry ? end() : begin() + static_cast<std::ptrdiff_t>(index);
+ParsedValues::ParsedValues() noexcept = default;
+ParsedValues::~ParsedValues() = default;
+
+ParsedValues::ParsedValues(const ParsedValues& other) = default;
+ParsedValues& ParsedValues::operator=(const ParsedValues& other) = default;
+
+ParsedValues::ParsedValues(ParsedValues&& other) noexcept
+    : entries_(std::move(other.entries_)), table_(std::move(other.table_)) {
+  other.entries_.clear();
+  other.table_.clear();
 }
 
-std::string& ParsedValues::value_of_hashed(std::string_view key, std::size_t& recent) {
-  const std::uint64_t hash = seeded_hash(key);
-  std::size_t index = find_index(key, hash);
-  if (index == kNoEntry) index = insert(key, hash);
-  recent = index + 1;
-  return entries_[index].second;
+ParsedValues& ParsedValues::operator=(ParsedValues&& other) noexcept {
+  if (this != &other) {
+    entries_ = std::move(other.entries_);
+    table_ = std::move(other.table_);
+    other.entries_.clear();
+    other.table_.clear();
+  }
+  return *this;
+}
+
+ParsedValues::const_iterator ParsedValues::find(std::string_view key) const noexcept {
+  const std::size_t entry = detail::KeyTable::find(entries_, table_, key, seeded_hash(key));
+  return entry == detail::KeyTable::npos ? end()
+                                         : begin() + static_cast<std::ptrdiff_t>(entry);
 }
 
 std::vector<ParsedValues::Entry> ParsedValues::release() && noexcept {
   std::vector<Entry> entries = std::move(entries_);
-  clear();
+  entries_.clear();
+  table_.clear();
   return entries;
 }
 
-std::size_t ParsedValues::find_index(std::string_view key,
-                                     std::uint64_t hash) const noexcept {
-  if (slots_.empty()) return kNoEntry;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.entry == 0) return kNoEntry;
-    if (slot.hash == hash && detail::same_bytes(entries_[slot.entry - 1].first, key)) {
-      return slot.entry - 1;
-    }
+void assign_value(ParsedValues& values, std::string_view key, std::string_view value) {
+  detail::ValueStore store(values);
+  store.append(store.entry_of(key), value);
+}
+
+namespace detail {
+
+std::size_t KeyTable::find(const Entries& entries, const std::vector<std::uint64_t>& table,
+                           std::string_view key, std::uint64_t hash) noexcept {
+  if (table.empty()) return npos;
+  const std::size_t mask = table.size() / 2 - 1;
+  for (auto at = static_cast<std::size_t>(hash & mask);; at = (at + 1) & mask) {
+    const auto entry = static_cast<std::size_t>(table[2 * at + 1]);
+    if (entry == 0) return npos;
+    if (table[2 * at] == hash && same_bytes(entries[entry - 1].first, key)) return entry - 1;
   }
 }
 
-std::size_t ParsedValues::insert(std::string_view key, std::uint64_t hash) {
-  if ((entries_.size() + 1) * 2 > slots_.size()) grow_slots();
-  const std::size_t index = entries_.size();
-  entries_.emplace_back(std::string(key), std::string());
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  while (slots_[at].entry != 0) at = (at + 1) & mask;
-  slots_[at] = {hash, index + 1};
-  return index;
+std::size_t KeyTable::insert(Entries& entries, std::vector<std::uint64_t>& table,
+                             std::string_view key, std::uint64_t hash) {
+  if ((entries.size() + 1) * 4 > table.size()) grow(entries, table);
+  const std::size_t entry = entries.size();
+  entries.emplace_back(std::string(key), std::string());
+  const std::size_t mask = table.size() / 2 - 1;
+  auto at = static_cast<std::size_t>(hash & mask);
+  while (table[2 * at + 1] != 0) at = (at + 1) & mask;
+  table[2 * at] = hash;
+  table[2 * at + 1] = entry + 1;
+  return entry;
 }
 
-void ParsedValues::grow_slots() {
-  constexpr std::size_t kFirstSize = 16;
-  std::vector<Slot> slots(slots_.empty() ? kFirstSize : slots_.size() * 2, Slot{0, 0});
-  const std::size_t mask = slots.size() - 1;
-  for (const Slot& slot : slots_) {
-    if (slot.entry == 0) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].entry != 0) at = (at + 1) & mask;
-    slots[at] = slot;
+void KeyTable::grow(Entries& entries, std::vector<std::uint64_t>& table) {
+  constexpr std::size_t kFirstSlots = 16;
+  const std::size_t slots = table.empty() ? kFirstSlots : table.size();  // doubles
+  std::vector<std::uint64_t> grown(2 * slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t old = 0; old < table.size(); old += 2) {
+    if (table[old + 1] == 0) continue;
+    auto at = static_cast<std::size_t>(table[old] & mask);
+    while (grown[2 * at + 1] != 0) at = (at + 1) & mask;
+    grown[2 * at] = table[old];
+    grown[2 * at + 1] = table[old + 1];
   }
-  slots_ = std::move(slots);
-  entries_.reserve(slots_.size() / 2);
+  table = std::move(grown);
+  entries.reserve(slots / 2);
 }
 
+}  // namespace detail
 }  // namespace argline

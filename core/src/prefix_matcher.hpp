@@ -4,39 +4,37 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
+#include "byte_trie.hpp"
+#include "search_paths.hpp"
 #include "bytes.hpp"
 
 namespace argline::detail {
 
 class PrefixMatcher {
  public:
-  static constexpr std::size_t npos = SIZE_MAX;
+  static constexpr std::size_t npos = ByteTrie::npos;
 
-  explicit PrefixMatcher(std::span<const std::string_view> patterns);
+  // Lists longer than `most_compared` are walked in a trie, shorter ones
+  // compared entry by entry; both give the same answers.
+  explicit PrefixMatcher(std::span<const std::string_view> patterns,
+                         std::size_t most_compared = kMostSearchedOneByOne)
+      : patterns_(patterns) {
+    if (patterns.size() > most_compared) trie_.emplace(patterns);
+  }
 
   // The index of the first pattern in list order that `text` holds at
   // `offset` (offset <= text.size()), or npos.
+  //
+  // Example, patterns {"-", "--"}: find("--a", 0) == 0, find("x-", 1) == 0.
   std::size_t find(std::string_view text, std::size_t offset) const noexcept {
-    return trie_.empty() ? find_by_comparing(text, offset) : find_in_trie(text, offset);
+    return trie_ ? find_in_trie(text, offset) : find_by_comparing(text, offset);
   }
 
  private:
-  // Up to this many patterns are compared one by one. Beyond, a trie keeps a
-  // test from costing more than the longest pattern, however many there are
-  // and whatever they share.
-  static constexpr std::size_t kMostCompared = 8;
-
-  struct Node {
-    std::size_t first_ending = npos;  // first pattern spelled by the path here
-    std::size_t first_below = npos;   // first pattern here or further down
-  };
-
   std::size_t find_by_comparing(std::string_view text,
                                 std::size_t offset) const noexcept {
     for (std::size_t index = 0; index < patterns_.size(); ++index) {
@@ -45,13 +43,9 @@ class PrefixMatcher {
     return npos;
   }
   std::size_t find_in_trie(std::string_view text, std::size_t offset) const noexcept;
-  static std::uint64_t edge(std::size_t node, unsigned char byte) noexcept {
-    return std::uint64_t{node} << 8 | byte;
-  }
 
   std::span<const std::string_view> patterns_;
-  std::vector<Node> trie_;
-  std::unordered_map<std::uint64_t, std::size_t> children_;
+  std::optional<ByteTrie> trie_;
 };
 
 }  // namespace argline::detail

@@ -1,5 +1,6 @@
 #include "argline/run_parser.hpp"
 
+#include "parse_with.hpp"
 #include "inline_list.hpp"
 #include "token_interpreter.hpp"
 #include "token_walk.hpp"
@@ -30,7 +31,10 @@ detail::InlineList<std::string_view> names_of(const std::vector<OptionConfig>& o
 
 }  // namespace
 
-ParsedValues run_parser(std::string text_arg, ParserConfig config_arg) {
+namespace detail {
+
+ParsedValues parse_with(std::string text_arg, ParserConfig config_arg,
+                        const SearchPaths& paths) {
   // Parameters die only at the end of the caller's expression; these locals
   // die when the parse returns: the working lists first, as they view the
   // configuration and the text, then the configuration, then the text.
@@ -45,9 +49,16 @@ ParsedValues run_parser(std::string text_arg, ParserConfig config_arg) {
   // which stores exactly what interpreting the whole token list would,
   // without holding that list.
   detail::TokenInterpreter interpret(option_names.items(), prefixes.items(),
-                                     separators.items(), values);
-  detail::for_each_token(text, pairs.items(), interpret);
+                                     separators.items(), values, text, paths);
+  detail::for_each_token(text, pairs.items(), interpret, paths);
+  interpret.finish();
   return values;
+}
+
+}  // namespace detail
+
+ParsedValues run_parser(std::string text, ParserConfig config) {
+  return detail::parse_with(std::move(text), std::move(config), detail::SearchPaths{});
 }
 
 }  // namespace argline

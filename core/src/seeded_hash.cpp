@@ -8,6 +8,12 @@
 #include <cstring>
 #include <random>
 
+#include "bytes.hpp"
+
+#if !defined(__cpp_exceptions)
+#include <unistd.h>  // getentropy
+#endif
+
 namespace argline {
 namespace {
 
@@ -16,6 +22,17 @@ struct SipKey {
   std::uint64_t k1;
 };
 
+// No entropy source: the time and an address still differ between
+// processes, which is all that keeps collisions from being precomputed.
+SipKey fallback_key() noexcept {
+  const auto now = static_cast<std::uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto here = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&now));
+  return {now * 0x9E3779B97F4A7C15ULL, here ^ (now >> 7)};
+}
+
+#if defined(__cpp_exceptions)
+// std::random_device reports a missing source by throwing.
 SipKey draw_key() noexcept {
 #if __cpp_exceptions
   try {
@@ -29,15 +46,19 @@ SipKey draw_key() noexcept {
     return {word(), word()};
 #if __cpp_exceptions
   } catch (...) {
-    // No entropy source: the time and an address still differ between
-    // processes, which is all that keeps collisions from being precomputed.
-    const auto now = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    const auto here = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&now));
-    return {now * 0x9E3779B97F4A7C15ULL, here ^ (now >> 7)};
+    return fallback_key();
   }
 #endif
 }
+#else
+// Built without exceptions, std::random_device would end the process where
+// it cannot read its source; getentropy() says so instead.
+SipKey draw_key() noexcept {
+  SipKey key;
+  if (getentropy(&key, sizeof key) != 0) return fallback_key();
+  return key;
+}
+#endif
 
 // Drawn on first use; a function-local static is initialised exactly once
 // even when several threads hash at the same time.
@@ -77,7 +98,7 @@ std::uint64_t load_le64(const char* bytes) noexcept {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
+    word = detail::swap_bytes(word);
   }
   return word;
 }

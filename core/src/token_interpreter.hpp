@@ -2,37 +2,160 @@
 // token as soon as the walk finds it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "argline/parsed_values.hpp"
+#include "always_inline.hpp"
 #include "argline/types.hpp"
 #include "occurrence_finder.hpp"
 #include "prefix_matcher.hpp"
+#include "search_paths.hpp"
+#include "short_token_search.hpp"
+#include "utf8.hpp"
+#include "value_store.hpp"
+
 
 namespace argline::detail {
 
+constexpr std::string_view kCollectorKey = "__text";
+// Padded so that a 16-byte move may copy it.
+inline constexpr char kFlagBytes[ValueStore::kMove] = "true";
+constexpr std::string_view kFlagValue(kFlagBytes, 4);
+// The name begins at this byte of the token, whatever prefix matched.
+constexpr std::size_t kNameOffset = 2;
+
+constexpr std::string_view kLeftDoubleQuote = "\u201C";
+constexpr std::string_view kRightDoubleQuote = "\u201D";
+
+// Length of the trimmable character that `value` starts with, or 0. Most
+// values start with none, which the first byte alone tells.
+ARGLINE_ALWAYS_INLINE std::size_t trimmable_prefix(std::string_view value) {
+  if (value.empty()) return 0;
+  const char first = value.front();
+  if (first == '"' || first == '`') return 1;
+  if (first == kLeftDoubleQuote.front() &&
+      (value.starts_with(kLeftDoubleQuote) || value.starts_with(kRightDoubleQuote))) {
+    return kLeftDoubleQuote.size();
+  }
+  return 0;
+}
+
+// Length of the trimmable character that `value` ends with, or 0.
+ARGLINE_ALWAYS_INLINE std::size_t trimmable_suffix(std::string_view value) {
+  if (value.empty()) return 0;
+  const char last = value.back();
+  if (last == '"' || last == '`') return 1;
+  if ((last == kLeftDoubleQuote.back() || last == kRightDoubleQuote.back()) &&
+      (value.ends_with(kLeftDoubleQuote) || value.ends_with(kRightDoubleQuote))) {
+    return kLeftDoubleQuote.size();
+  }
+  return 0;
+}
+
+ARGLINE_ALWAYS_INLINE std::string_view trim_quotation_marks(std::string_view value) {
+  while (std::size_t n = trimmable_prefix(value)) value.remove_prefix(n);
+  while (std::size_t n = trimmable_suffix(value)) value.remove_suffix(n);
+  return value;
+}
+
+struct Option {
+  std::string_view name;
+  std::string_view value;
+};
+
+// Where a token's separator stands: offset SIZE_MAX when none occurs.
+struct SeparatorAt {
+  std::size_t offset = SIZE_MAX;
+  std::size_t length = 0;
+};
+
+// `separator` is the first separator in list order that occurs in the
+// token, at its first occurrence, if any does.
+ARGLINE_ALWAYS_INLINE Option split_option(Token token, SeparatorAt separator) {
+  // Byte 2 may fall inside a character (after a one-byte prefix followed by
+  // a multi-byte character, or inside a multi-byte prefix); the name then
+  // starts at the next character so that it is always whole characters.
+  const std::size_t name_start = utf8::next_boundary(token, kNameOffset);
+  if (separator.offset == SIZE_MAX) return {token.substr(name_start), kFlagValue};
+
+  // A separator before the name's start (an empty separator, or one right
+  // after a short prefix) leaves the name empty.
+  const std::size_t name_end = std::max(separator.offset, name_start);
+  return {token.substr(name_start, name_end - name_start),
+          trim_quotation_marks(token.substr(separator.offset + separator.length))};
+}
+
 class TokenInterpreter {
  public:
+  // Tokens are views into `text`; a search may read past a token's end as
+  // far as the end of `text`. Tokens from anywhere else: an empty `text`.
   TokenInterpreter(std::span<const std::string_view> option_names,
                    std::span<const std::string_view> prefixes,
-                   std::span<const std::string_view> separators, ParsedValues& values)
+                   std::span<const std::string_view> separators, ParsedValues& values,
+                   std::string_view text = {}, const SearchPaths& paths = {})
       : option_names_(option_names),
-        prefix_matcher_(prefixes),
-        separator_finder_(separators),
-        values_(values) {}
+        prefix_matcher_(prefixes, paths.most_searched_one_by_one),
+        separator_finder_(separators, paths.most_searched_one_by_one),
+        short_prefixes_(prefixes, text, paths.blocks),
+        short_search_(separators, text, paths.blocks),
+        store_(values),
+        text_(text) {}
+
+  // Must be called once the last token is stored, before the map is read.
+  void finish() { store_.finish(); }
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
-  void operator()(Token token);
+  ARGLINE_ALWAYS_INLINE void operator()(Token token) {
+    if (is_option(token)) {
+      const Option option = split_option(token, find_separator(token));
+      store_.append_short(store_.entry_of(option.name), option.value,
+                          option.value.data() == kFlagBytes || readable(option.value));
+    } else if (next_slot_ < option_names_.size()) {
+      store_.append_short(store_.entry_of(option_names_[next_slot_++]), token, readable(token));
+    } else {
+      if (collector_entry_ == kNoEntry) collector_entry_ = store_.entry_of(kCollectorKey);
+      store_.append_short(collector_entry_, token, readable(token));
+    }
+  }
 
  private:
+  // Whether a view into a token has ValueStore::kMove readable bytes.
+  bool readable(std::string_view part) const noexcept {
+    return !text_.empty() &&
+           static_cast<std::size_t>(text_.data() + text_.size() - part.data()) >= ValueStore::kMove;
+  }
+
+  ARGLINE_ALWAYS_INLINE bool is_option(Token token) const noexcept {
+    if (short_prefixes_.covers(token)) return short_prefixes_.find(token) != ShortPrefixTest::npos;
+    return prefix_matcher_.find(token, 0) != PrefixMatcher::npos;
+  }
+
+  ARGLINE_ALWAYS_INLINE SeparatorAt find_separator(Token token) {
+    if (short_search_.covers(token)) {
+      const std::size_t offset = short_search_.find(token);
+      return offset == ShortTokenSearch::npos ? SeparatorAt{} : SeparatorAt{offset, 1};
+    }
+    const std::optional<Occurrence> found = separator_finder_.find(token);
+    return found ? SeparatorAt{found->offset, found->length} : SeparatorAt{};
+  }
+
   std::span<const std::string_view> option_names_;
   PrefixMatcher prefix_matcher_;
   OccurrenceFinder separator_finder_;
-  ParsedValues& values_;
+  ShortPrefixTest short_prefixes_;
+  ShortTokenSearch short_search_;
+  ValueStore store_;
   // Positional tokens stored under an option name so far.
   std::size_t next_slot_ = 0;
+  // The entry of "__text", once it has one.
+  static constexpr std::size_t kNoEntry = SIZE_MAX;
+  std::size_t collector_entry_ = kNoEntry;
+  std::string_view text_;
 };
 
 }  // namespace argline::detail

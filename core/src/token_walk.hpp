@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "argline/types.hpp"
+#include "block_walk.hpp"
 #include "byte_scan.hpp"
 #include "bytes.hpp"
 #include "inline_list.hpp"
 #include "prefix_matcher.hpp"
+#include "search_paths.hpp"
 #include "utf8.hpp"
+#include "utf8_structure.hpp"
 
 namespace argline::detail {
 
@@ -79,16 +82,16 @@ inline InlineList<std::string_view> opens_of(std::span<const QuotePair> pairs) {
   return opens;
 }
 
-// Calls `on_token(Token)` for every token of `text`, in text order; see
-// tokenize() for the rules.
+// The walk a character at a time, as tokenize() describes it; `opens` are
+// the pairs' opening delimiters in list order.
 template <typename OnToken>
-void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
-                    OnToken&& on_token) {
+void walk_characters(std::string_view text, std::span<const QuotePair> pairs,
+                     std::span<const std::string_view> opens,
+                     std::size_t most_compared, OnToken&& on_token) {
   const StopBytes stops(pairs);
-  const InlineList<std::string_view> opens = opens_of(pairs);
   // The first pair, in list order, whose `open` the text holds at an offset:
   // list order decides, not length.
-  const PrefixMatcher open_matcher(opens.items());
+  const PrefixMatcher open_matcher(opens, most_compared);
   const std::size_t size = text.size();
   std::size_t token_start = 0;
   std::size_t p = 0;
@@ -147,6 +150,23 @@ void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
   }
 
   if (token_start < size) emit_up_to(size);
+}
+
+// Calls `on_token(Token)` for every token of `text`, in text order; see
+// tokenize() for the rules. Walks a block at a time where that gives the
+// same tokens, a character at a time elsewhere.
+template <typename OnToken>
+void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
+                    OnToken&& on_token, const SearchPaths& paths = {}) {
+  const InlineList<std::string_view> opens = opens_of(pairs);
+  if (paths.blocks) {
+    const BlockWalk walk(pairs, opens.items(), paths.most_searched_one_by_one);
+    if (walk.fits() && utf8::walks_lead_to_lead(text)) {
+      walk(text, on_token);
+      return;
+    }
+  }
+  walk_characters(text, pairs, opens.items(), paths.most_searched_one_by_one, on_token);
 }
 
 }  // namespace argline::detail

@@ -141,5 +141,26 @@ TEST(RunParser, NulBytesSurviveWhole) {
   }
 }
 
+// Callers build their results in the order the map yields its entries, so
+// that order must be the same in every process: the order in which the keys
+// first appear, whatever the kind of key, however the map grows.
+TEST(RunParser, EntriesComeInTheOrderTheirKeysFirstAppear) {
+  using Entries = std::vector<ParsedValues::Entry>;
+  auto in_order = [](const ParsedValues& values) { return Entries(values.begin(), values.end()); };
+
+  EXPECT_EQ(in_order(run_parser("--z=1 a --y b c --z=2 --x:3 d", usual_config())),
+            (Entries{{"z", "1 2"}, {"file", "a"}, {"y", "true"}, {"mode", "b"},
+                     {"__text", "c d"}, {"x", "3"}}));
+
+  std::string text;
+  Entries expected;
+  for (int i = 99; i >= 0; --i) {
+    text += "--k" + std::to_string(i) + "=v ";
+    expected.push_back({"k" + std::to_string(i), "v v"});
+  }
+  text += text;
+  EXPECT_EQ(in_order(run_parser(text, usual_config())), expected);
+}
+
 }  // namespace
 }  // namespace argline

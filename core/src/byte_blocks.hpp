@@ -1,0 +1,257 @@
+// Sixty-four bytes at a time turned into bitmasks, one bit per byte (bit i
+// for byte i), so that a walk can go from one byte that matters to the next
+// by the set bits instead of looking at every byte.
+//
+// SSE2 on x86-64 (every x86-64 CPU has it), NEON on arm64, and a portable
+// path of 64-bit words everywhere else (wasm32 among them).
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "bytes.hpp"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define ARGLINE_BLOCKS_SSE2 1
+#include <emmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#define ARGLINE_BLOCKS_NEON 1
+#include <arm_neon.h>
+#endif
+
+namespace argline::detail {
+
+inline constexpr std::size_t kBlockSize = 64;
+
+// The bits of the first `count` bytes of a block (count <= 64).
+constexpr std::uint64_t first_bits(std::size_t count) noexcept {
+  return count >= kBlockSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// Up to kCapacity distinct bytes to find in a block.
+class ByteList {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  // False when the list is full and `byte` is not in it.
+  bool add(unsigned char byte) noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (bytes_[i] == byte) return true;
+    }
+    if (count_ == kCapacity) return false;
+    bytes_[count_++] = byte;
+    return true;
+  }
+
+  std::size_t size() const noexcept { return count_; }
+  unsigned char operator[](std::size_t i) const noexcept { return bytes_[i]; }
+
+ private:
+  std::array<unsigned char, kCapacity> bytes_{};
+  std::size_t count_ = 0;
+};
+
+// One block of 64 bytes, read once, asked about several times.
+//
+// Example:
+//   Block64 block(text.data() + at);          // 64 bytes must be readable
+//   std::uint64_t spaces = block.equal(' ');  // bit i: text[at + i] == ' '
+class Block64 {
+ public:
+  explicit Block64(const char* bytes) noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    for (std::size_t i = 0; i < 4; ++i) {
+      lanes_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    }
+#elif ARGLINE_BLOCKS_NEON
+    for (std::size_t i = 0; i < 4; ++i) {
+      lanes_[i] = vld1q_u8(reinterpret_cast<const std::uint8_t*>(bytes + 16 * i));
+    }
+#else
+    for (std::size_t i = 0; i < 8; ++i) {
+      std::memcpy(&words_[i], bytes + 8 * i, 8);
+      if constexpr (std::endian::native == std::endian::big) {
+        words_[i] = swap_bytes(words_[i]);
+      }
+    }
+#endif
+  }
+
+  // The bytes equal to `byte`.
+  std::uint64_t equal(unsigned char byte) const noexcept {
+    ByteList one;
+    one.add(byte);
+    return equal_any(one);
+  }
+
+  // The bytes equal to any byte of `list`.
+  std::uint64_t equal_any(const ByteList& list) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    std::uint64_t mask = 0;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      __m128i hits = _mm_setzero_si128();
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        hits = _mm_or_si128(
+            hits, _mm_cmpeq_epi8(lanes_[lane], _mm_set1_epi8(static_cast<char>(list[i]))));
+      }
+      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+    }
+    return mask;
+#elif ARGLINE_BLOCKS_NEON
+    uint8x16_t hits[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      hits[lane] = vdupq_n_u8(0);
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        hits[lane] = vorrq_u8(hits[lane], vceqq_u8(lanes_[lane], vdupq_n_u8(list[i])));
+      }
+    }
+    return gather(hits);
+#else
+    std::uint64_t mask = 0;
+    for (std::size_t w = 0; w < 8; ++w) {
+      std::uint64_t hits = 0;
+      for (std::size_t i = 0; i < list.size(); ++i) hits |= zero_bytes(words_[w] ^ spread(list[i]));
+      mask |= gather(hits) << (8 * w);
+    }
+    return mask;
+#endif
+  }
+
+  // The bytes that have every bit of `bits` set: with 0x80 the bytes of
+  // 0x80 and above, with 0xC0 those of 0xC0 and above, and so on.
+  std::uint64_t with_bits(unsigned char bits) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(bits));
+    std::uint64_t mask = 0;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const __m128i hits = _mm_cmpeq_epi8(_mm_and_si128(lanes_[lane], pattern), pattern);
+      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+    }
+    return mask;
+#elif ARGLINE_BLOCKS_NEON
+    const uint8x16_t pattern = vdupq_n_u8(bits);
+    uint8x16_t hits[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      hits[lane] = vceqq_u8(vandq_u8(lanes_[lane], pattern), pattern);
+    }
+    return gather(hits);
+#else
+    std::uint64_t mask = 0;
+    for (std::size_t w = 0; w < 8; ++w) {
+      mask |= gather(zero_bytes((words_[w] & spread(bits)) ^ spread(bits))) << (8 * w);
+    }
+    return mask;
+#endif
+  }
+
+ private:
+#if ARGLINE_BLOCKS_SSE2
+  __m128i lanes_[4];
+#elif ARGLINE_BLOCKS_NEON
+  uint8x16_t lanes_[4];
+
+  // One bit per byte from four vectors of all-ones or all-zero bytes.
+  static std::uint64_t gather(const uint8x16_t (&hits)[4]) noexcept {
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    uint8x16_t sum01 = vpaddq_u8(vandq_u8(hits[0], weights), vandq_u8(hits[1], weights));
+    uint8x16_t sum23 = vpaddq_u8(vandq_u8(hits[2], weights), vandq_u8(hits[3], weights));
+    uint8x16_t sum = vpaddq_u8(sum01, sum23);
+    sum = vpaddq_u8(sum, sum);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+  }
+#else
+  std::uint64_t words_[8];
+
+  static constexpr std::uint64_t spread(unsigned char byte) noexcept {
+    return std::uint64_t{byte} * 0x0101010101010101ULL;
+  }
+  // 0x80 in every byte of `word` that is zero, nothing elsewhere. Exact:
+  // no borrow runs from one byte into the next.
+  static constexpr std::uint64_t zero_bytes(std::uint64_t word) noexcept {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((word & kLow7) + kLow7) | word) & ~kLow7;
+  }
+  // The top bit of each byte, byte i to bit i.
+  static constexpr std::uint64_t gather(std::uint64_t tops) noexcept {
+    return ((tops >> 7) * 0x0102040810204080ULL) >> 56;
+  }
+#endif
+};
+
+// Finds the bytes of a ByteList in blocks, with the list spread out once.
+// Up to four bytes cost four compares per 16 bytes, up to eight cost eight.
+class ByteFinder {
+ public:
+  // `list` must not be empty.
+  explicit ByteFinder(const ByteList& list) noexcept : list_(list), wide_(list.size() > 4) {
+#if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
+    for (std::size_t i = 0; i < ByteList::kCapacity; ++i) {
+      // Unused places repeat the first byte, which finds nothing new.
+      const unsigned char byte = list[i < list.size() ? i : 0];
+#if ARGLINE_BLOCKS_SSE2
+      spread_[i] = _mm_set1_epi8(static_cast<char>(byte));
+#else
+      spread_[i] = vdupq_n_u8(byte);
+#endif
+    }
+#endif
+  }
+
+  // The bytes of the 64 at `bytes` (all readable) that are in the list.
+  std::uint64_t in_block(const char* bytes) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    std::uint64_t mask = 0;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * lane));
+      __m128i hits = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(block, spread_[0]), _mm_cmpeq_epi8(block, spread_[1])),
+          _mm_or_si128(_mm_cmpeq_epi8(block, spread_[2]), _mm_cmpeq_epi8(block, spread_[3])));
+      if (wide_) {
+        hits = _mm_or_si128(
+            hits,
+            _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(block, spread_[4]), _mm_cmpeq_epi8(block, spread_[5])),
+                _mm_or_si128(_mm_cmpeq_epi8(block, spread_[6]), _mm_cmpeq_epi8(block, spread_[7]))));
+      }
+      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+    }
+    return mask;
+#else
+    return Block64(bytes).equal_any(list_);
+#endif
+  }
+
+  // The same for the block at `at` of a text of `size` bytes, however few
+  // are left; bits past the end are clear.
+  std::uint64_t in_block_at(const char* data, std::size_t size, std::size_t at) const noexcept {
+    if (size - at >= kBlockSize) return in_block(data + at);
+    std::array<char, kBlockSize> tail{};
+    std::memcpy(tail.data(), data + at, size - at);
+    return in_block(tail.data()) & first_bits(size - at);
+  }
+
+ private:
+#if ARGLINE_BLOCKS_SSE2
+  __m128i spread_[ByteList::kCapacity];
+#elif ARGLINE_BLOCKS_NEON
+  uint8x16_t spread_[ByteList::kCapacity];
+#endif
+  ByteList list_;
+  bool wide_;
+};
+
+// A block starting at `at`, even when fewer than 64 bytes are left: the
+// missing bytes read as `filler`, and the caller ignores their bits.
+inline Block64 block_at(const char* data, std::size_t size, std::size_t at,
+                        char filler = 0) noexcept {
+  if (size - at >= kBlockSize) return Block64(data + at);
+  std::array<char, kBlockSize> tail;
+  tail.fill(filler);
+  std::memcpy(tail.data(), data + at, size - at);
+  return Block64(tail.data());
+}
+
+}  // namespace argline::detail

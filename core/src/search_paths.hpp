@@ -1,0 +1,27 @@
+// The choice between each fast search of a parse and the plain search it
+// stands in for. Both always give the same result; the plain ones stay so
+// that the two can be checked against each other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace argline::detail {
+
+// Lists of up to this many texts are searched one entry at a time; longer
+// ones all at once, in a trie or an automaton, so that a search costs the
+// length of the text, however many texts there are and whatever they share.
+inline constexpr std::size_t kMostSearchedOneByOne = 8;
+
+// The cut-off that never builds a trie: the plain search for every list.
+inline constexpr std::size_t kAlwaysOneByOne = SIZE_MAX;
+
+struct SearchPaths {
+  // Longer lists are searched all at once; 0 searches every list so.
+  std::size_t most_searched_one_by_one = kMostSearchedOneByOne;
+  // Whether a text that allows it is walked a block at a time rather than a
+  // character at a time.
+  bool blocks = true;
+};
+
+}  // namespace argline::detail

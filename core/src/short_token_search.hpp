@@ -1,0 +1,157 @@
+// Searches for the common configuration, a few one-byte
+// separators, in a short token: one 16-byte load, one compare per
+// separator, and the first separator in list order with a hit wins.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "always_inline.hpp"
+#include "byte_blocks.hpp"
+#include "occurrence_finder.hpp"
+
+namespace argline::detail {
+
+class ShortTokenSearch {
+ public:
+  static constexpr std::size_t kMostSeparators = 4;
+  static constexpr std::size_t kLongestToken = 16;
+
+  // `text` is what the tokens view; `allowed` false never takes this path.
+  ShortTokenSearch(std::span<const std::string_view> separators, std::string_view text,
+                   bool allowed) noexcept
+      : text_end_(text.data() + text.size()) {
+#if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
+    active_ = allowed && !separators.empty() && separators.size() <= kMostSeparators &&
+              text.size() >= kLongestToken;
+    for (std::size_t i = 0; active_ && i < separators.size(); ++i) {
+      active_ = separators[i].size() == 1;
+      if (!active_) break;
+#if ARGLINE_BLOCKS_SSE2
+      spread_[i] = _mm_set1_epi8(separators[i].front());
+#else
+      spread_[i] = vdupq_n_u8(static_cast<unsigned char>(separators[i].front()));
+#endif
+    }
+    count_ = separators.size();
+#else
+    (void)separators;
+    (void)allowed;
+#endif
+  }
+
+  // Whether find() serves `token`, a view into the text.
+  bool covers(std::string_view token) const noexcept {
+    return active_ && token.size() <= kLongestToken &&
+           static_cast<std::size_t>(text_end_ - token.data()) >= kLongestToken;
+  }
+
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  // The offset OccurrenceFinder::find gives (the separator is one byte
+  // long), or npos, for a token that covers() accepts. Plain offsets rather
+  // than an optional: this runs once per token, and the optional went
+  // through memory.
+  ARGLINE_ALWAYS_INLINE std::size_t find(std::string_view token) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.data()));
+    const unsigned in_token = (1u << token.size()) - 1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const unsigned hits =
+          static_cast<unsigned>(_mm_movemask_epi8(
+              _mm_cmpeq_epi8(bytes, spread_[i]))) &
+          in_token;
+      if (hits != 0) return static_cast<std::size_t>(std::countr_zero(hits));
+    }
+#elif ARGLINE_BLOCKS_NEON
+    const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(token.data()));
+    // Four bits per byte: byte i to bits 4i to 4i + 3.
+    const std::uint64_t in_token =
+        token.size() == kLongestToken ? ~std::uint64_t{0}
+                                      : (std::uint64_t{1} << (4 * token.size())) - 1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const uint8x16_t equal = vceqq_u8(bytes, spread_[i]);
+      const std::uint64_t hits =
+          vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(equal), 4)), 0) &
+          in_token;
+      if (hits != 0) {
+        return static_cast<std::size_t>(std::countr_zero(hits)) / 4;
+      }
+    }
+#else
+    (void)token;
+#endif
+    return npos;
+  }
+
+ private:
+  const char* text_end_;
+#if ARGLINE_BLOCKS_SSE2
+  __m128i spread_[kMostSeparators];
+#elif ARGLINE_BLOCKS_NEON
+  uint8x16_t spread_[kMostSeparators];
+#endif
+  [[maybe_unused]] std::size_t count_ = 0;  // not on the portable path
+  bool active_ = false;
+};
+
+// The prefix test for the common configuration, a few prefixes of up to
+// eight bytes: one 8-byte load of the token's start, one masked compare per
+// prefix, the first prefix in list order that matches wins.
+class ShortPrefixTest {
+ public:
+  static constexpr std::size_t kMostPrefixes = 4;
+  static constexpr std::size_t kLongestPrefix = 8;
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  // `text` is what the tokens view; `allowed` false never takes this path.
+  ShortPrefixTest(std::span<const std::string_view> prefixes, std::string_view text,
+                  bool allowed) noexcept
+      : text_end_(text.data() + text.size()), count_(prefixes.size()) {
+    active_ = allowed && prefixes.size() <= kMostPrefixes && text.size() >= kLongestPrefix;
+    for (std::size_t i = 0; active_ && i < prefixes.size(); ++i) {
+      const std::string_view prefix = prefixes[i];
+      active_ = prefix.size() <= kLongestPrefix;
+      if (!active_) break;
+      std::array<char, kLongestPrefix> bytes{};
+      std::array<unsigned char, kLongestPrefix> mask{};
+      std::memcpy(bytes.data(), prefix.data(), prefix.size());
+      for (std::size_t k = 0; k < prefix.size(); ++k) mask[k] = 0xFF;
+      std::memcpy(&patterns_[i], bytes.data(), kLongestPrefix);
+      std::memcpy(&masks_[i], mask.data(), kLongestPrefix);
+      sizes_[i] = prefix.size();
+    }
+  }
+
+  // Whether find() serves `token`, a view into the text.
+  bool covers(std::string_view token) const noexcept {
+    return active_ && static_cast<std::size_t>(text_end_ - token.data()) >= kLongestPrefix;
+  }
+
+  // What PrefixMatcher::find(token, 0) gives, for a token that covers()
+  // accepts.
+  ARGLINE_ALWAYS_INLINE std::size_t find(std::string_view token) const noexcept {
+    std::uint64_t start;
+    std::memcpy(&start, token.data(), sizeof start);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if ((start & masks_[i]) == patterns_[i] && sizes_[i] <= token.size()) return i;
+    }
+    return npos;
+  }
+
+ private:
+  const char* text_end_;
+  std::array<std::uint64_t, kMostPrefixes> patterns_{};
+  std::array<std::uint64_t, kMostPrefixes> masks_{};
+  std::array<std::size_t, kMostPrefixes> sizes_{};
+  std::size_t count_;
+  bool active_ = false;
+};
+
+}  // namespace argline::detail

@@ -1,0 +1,194 @@
+// How the value map finds its keys, and the parse's direct access to it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "always_inline.hpp"
+#include "argline/parsed_values.hpp"
+#include "bytes.hpp"
+#include "seeded_hash.hpp"
+
+namespace argline::detail {
+
+// The table of ParsedValues: open addressing over the entries, two words
+// a slot, a key's hash and its entry's index + 1 (0 when the slot is free).
+// The number of slots is a power of two and the table is kept at most half
+// full.
+//
+// Lookups hash with SipHash-1-3 under a key drawn at random once per process,
+// so that nobody who chooses the keys can predict collisions and make a parse
+// quadratic.
+struct KeyTable {
+  using Entries = std::vector<ParsedValues::Entry>;
+  static constexpr std::size_t npos = SIZE_MAX;
+
+  static std::size_t find(const Entries& entries, const std::vector<std::uint64_t>& table,
+                          std::string_view key, std::uint64_t hash) noexcept;
+  static std::size_t insert(Entries& entries, std::vector<std::uint64_t>& table,
+                            std::string_view key, std::uint64_t hash);
+
+ private:
+  static void grow(Entries& entries, std::vector<std::uint64_t>& table);
+};
+
+// Stores into a map by entry index, so that a parse can keep the index of a
+// key it stores under again and again. A parse stores one value per token
+// and keys repeat a lot, so the few most recently used keys are found again
+// without hashing.
+//
+// A parse appends one short value per token. So that each append is a
+// fixed 16-byte move rather than a call, append_short() keeps every string
+// it writes longer than its value, by at least 16 bytes; finish() cuts them
+// to their values and must come before anything reads the map.
+//
+// Example:
+//   ValueStore store(values);
+//   const std::size_t entry = store.entry_of("__text");
+//   store.append(entry, "a");
+//   store.append(entry, "b");  // __text = "a b"
+class ValueStore {
+ public:
+  explicit ValueStore(ParsedValues& values) noexcept
+      : entries_(values.entries_), table_(values.table_) {}
+
+  // The entry of `key`, inserted with an empty value first if there is none.
+  ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
+    std::size_t& recent = recent_[recent_slot(key)];
+    if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
+    return entry_of_hashed(key, recent);
+  }
+
+  // Joins `value` to the entry's value under the rule of assign_value.
+  void append(std::size_t entry, std::string_view value) {
+    if (entry < lengths_.size()) {
+      append_short(entry, value, false);
+      return;
+    }
+    std::string& stored = entries_[entry].second;
+    if (!stored.empty()) stored.push_back(' ');
+    stored.append(value);
+  }
+
+  static constexpr std::size_t kMove = 16;
+
+  // append() with a value that, when it is at most kMove bytes long, has
+  // kMove readable bytes from its start if `readable`.
+  ARGLINE_ALWAYS_INLINE void append_short(std::size_t entry, std::string_view value, bool readable) {
+    if (entry >= lengths_.size()) track_up_to(entry);
+    std::size_t& length = lengths_.at(entry);
+    std::string& stored = entries_[entry].second;
+    const std::size_t joined = length + (length != 0 ? 1 : 0) + value.size();
+    if (readable && value.size() <= kMove && joined + kMove <= stored.size()) {
+      char* out = stored.data() + length;
+      *out = ' ';  // kept only after a value; the slack has room for it
+      out += length != 0 ? 1 : 0;
+      std::memcpy(out, value.data(), kMove);
+      length = joined;
+      return;
+    }
+    append_with_room(stored, length, joined, value);
+  }
+
+  // Cuts every string append_short() wrote to its value.
+  void finish() {
+    for (std::size_t entry = 0; entry < lengths_.size(); ++entry) {
+      entries_[entry].second.resize(lengths_.at(entry));
+    }
+    lengths_.clear();
+  }
+
+ private:
+  std::size_t entry_of_hashed(std::string_view key, std::size_t& recent) {
+    const std::uint64_t hash = seeded_hash(key);
+    std::size_t entry = KeyTable::find(entries_, table_, key, hash);
+    if (entry == KeyTable::npos) entry = KeyTable::insert(entries_, table_, key, hash);
+    recent = entry + 1;
+    return entry;
+  }
+
+  // Appends where append_short() cannot move 16 bytes. A string without
+  // slack whose capacity has no room for it (a short value kept in place, a
+  // value that just grew) takes the value as assign_value would, so that
+  // short values allocate nothing; a string that has to grow anyway grows
+  // with room for 16-byte moves after it.
+  static void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
+                               std::string_view value) {
+    if (stored.size() == length && joined + kMove > stored.capacity()) {
+      if (length != 0) stored.push_back(' ');
+      stored.append(value);
+      length = joined;
+      return;
+    }
+    if (joined + kMove > stored.size()) {
+      stored.resize(std::max(joined + kMove, 2 * stored.size()));
+    }
+    char* out = stored.data() + length;
+    if (length != 0) *out++ = ' ';
+    std::memcpy(out, value.data(), value.size());
+    length = joined;
+  }
+
+  // Starts keeping the length of every entry's value up to `entry`.
+  void track_up_to(std::size_t entry) {
+    for (std::size_t next = lengths_.size(); next <= entry; ++next) {
+      lengths_.push_back(entries_[next].second.size());
+    }
+  }
+
+  // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
+  static std::size_t recent_slot(std::string_view key) noexcept {
+    std::uint64_t digest = key.size();
+    if (!key.empty()) {
+      digest = digest << 16 |
+               std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
+               static_cast<unsigned char>(key.back());
+    }
+    return static_cast<std::size_t>((digest * 0x9E3779B97F4A7C15ULL) >> 60);
+  }
+
+  // A list of lengths whose first few need no allocation: a short line has
+  // a handful of keys.
+  class Lengths {
+   public:
+    std::size_t size() const noexcept { return size_; }
+    std::size_t& at(std::size_t i) noexcept {
+      return i < kInPlace ? in_place_[i] : spilled_[i - kInPlace];
+    }
+    void push_back(std::size_t length) {
+      if (size_ < kInPlace) {
+        in_place_[size_] = length;
+      } else {
+        spilled_.push_back(length);
+      }
+      ++size_;
+    }
+    void clear() noexcept {
+      size_ = 0;
+      spilled_.clear();
+    }
+
+   private:
+    static constexpr std::size_t kInPlace = 16;
+    std::array<std::size_t, kInPlace> in_place_;
+    std::vector<std::size_t> spilled_;
+    std::size_t size_ = 0;
+  };
+
+  std::vector<ParsedValues::Entry>& entries_;
+  std::vector<std::uint64_t>& table_;
+  // Entry index + 1 of a recently used key, by recent_slot(). Only a
+  // shortcut: a miss falls back to the hashed lookup.
+  std::array<std::size_t, 16> recent_{};
+  // The value's length of each entry that append_short() wrote, and of
+  // those before it.
+  Lengths lengths_;
+};
+
+}  // namespace argline::detail

@@ -1,0 +1,97 @@
+// Every fast search of a parse against the plain search it stands in for:
+// the block walk against the character walk, the trie and the automaton
+// (every list, however short, searched all at once) against searching entry
+// by entry. Each case must come out the same, entry order included, under
+// every combination.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "argline/run_parser.hpp"
+#include "parse_with.hpp"
+#include "search_paths.hpp"
+
+namespace argline {
+namespace {
+
+using Entries = std::vector<ParsedValues::Entry>;
+
+Entries parsed(const std::string& text, const ParserConfig& config,
+               const detail::SearchPaths& paths) {
+  const ParsedValues values = detail::parse_with(text, config, paths);
+  return {values.begin(), values.end()};
+}
+
+struct Case {
+  std::string text;
+  ParserConfig config;
+  Entries stored;  // in the order the keys first appear
+};
+
+TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
+  const ParserConfig standard{{{"file"}, {"mode"}}, {"--", "-"}, {"=", ":"}, {{"'", "'"}}};
+  const std::string long_text = [] {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "--k" + std::to_string(i % 3) + "=v 'a b' w \xC3\xBC ";
+    return text;
+  }();
+  Entries long_stored{{"k0", ""}, {"file", "a b"}, {"mode", "w"}, {"__text", ""},
+                      {"k1", ""}, {"k2", ""}};
+  for (int i = 0; i < 40; ++i) {
+    for (auto& [key, value] : long_stored) {
+      if (key == "k" + std::to_string(i % 3)) value += value.empty() ? "v" : " v";
+    }
+  }
+  long_stored[3].second = "\xC3\xBC";
+  for (int i = 1; i < 40; ++i) long_stored[3].second += " a b w \xC3\xBC";
+
+  const Case cases[] = {
+      // A later separator that occurs earlier in the token loses, in short
+      // texts and in texts long enough for a token to be read 16 bytes at a
+      // time.
+      {"--a:b=c --a=b:c", standard, {{"a:b", "c"}, {"a", "b:c"}}},
+      {"--a:b=c", {{}, {"--"}, {":", "="}, {}}, {{"a", "b=c"}}},
+      {"--a:b=c --c=d:e -f:g=h                ", standard,
+       {{"a:b", "c"}, {"c", "d:e"}, {":g", "h"}}},
+      {"--a:b=c --c=d:e -f:g=h                ", {{}, {"--", "-"}, {":", "="}, {}},
+       {{"a", "b=c"}, {"c=d", "e"}, {"", "g=h"}}},
+      // Separators that are suffixes of one another, or overlap.
+      {"--xabcdcd", {{}, {"--"}, {"d", "cd", "bcd"}, {}}, {{"xabc", "cd"}}},
+      {"--xabcdcd", {{}, {"--"}, {"bcd", "cd", "d"}, {}}, {{"xa", "cd"}}},
+      {"--aaab", {{}, {"--"}, {"aab", "ab"}, {}}, {{"a", ""}}},
+      // An empty separator occurs at once.
+      {"--a=b", {{}, {"--"}, {"q", "", "="}, {}}, {{"", "--a=b"}}},
+      // Prefixes and opens: first listed, not longest.
+      {"--a -b", {{}, {"-", "--"}, {"="}, {}}, {{"a", "true"}, {"", "true"}}},
+      {"<<a>> b", {{}, {}, {}, {{"<", ">"}, {"<<", ">>"}}}, {{"__text", "<a > b"}}},
+      {"<<a>> b", {{}, {}, {}, {{"<<", ">>"}, {"<", ">"}}}, {{"__text", "a b"}}},
+      // Multi-byte delimiters and text outside ASCII.
+      {"x \xC2\xAB" "a 'b' c\xC2\xBB y", {{}, {}, {}, {{"'", "'"}, {"\xC2\xAB", "\xC2\xBB"}}},
+       {{"__text", "x a 'b' c y"}}},
+      // Not valid UTF-8: a lead byte swallows the space after it.
+      {"\xC3 a b", {{{"file"}}, {}, {}, {{"'", "'"}}}, {{"file", "\xC3 a"}, {"__text", "b"}}},
+      {"a \xBC b", {{{"file"}, {"mode"}}, {}, {}, {{"'", "'"}}}, {{"file", "a"}, {"mode", "\xBC b"}}},
+      // A line longer than a block, with quotes spanning blocks.
+      {long_text, standard, long_stored},
+      // An unterminated quote, an empty quotation.
+      {"a '' 'b c", standard, {{"file", "a"}, {"mode", ""}, {"__text", "b c"}}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    EXPECT_EQ(parsed(row.text, row.config, {}), row.stored);
+    for (const std::size_t cut_off : {std::size_t{0}, detail::kAlwaysOneByOne}) {
+      for (const bool blocks : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "cut-off " << cut_off << ", blocks " << blocks);
+        EXPECT_EQ(parsed(row.text, row.config,
+                         {.most_searched_one_by_one = cut_off, .blocks = blocks}),
+                  row.stored);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace argline
