@@ -34,25 +34,20 @@ SipKey fallback_key() noexcept {
 #if defined(__cpp_exceptions)
 // std::random_device reports a missing source by throwing.
 SipKey draw_key() noexcept {
-#if __cpp_exceptions
   try {
-#endif
-    // Built without exceptions (WebAssembly), the entropy source is WASI's
-    // random_get, which the host always provides.
     std::random_device device;
     auto word = [&device] {
       return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
     };
     return {word(), word()};
-#if __cpp_exceptions
   } catch (...) {
     return fallback_key();
   }
-#endif
 }
 #else
-// Built without exceptions, std::random_device would end the process where
-// it cannot read its source; getentropy() says so instead.
+// Built without exceptions (WebAssembly, where the source is WASI's
+// random_get), std::random_device would end the process where it cannot read
+// its source; getentropy() says so instead.
 SipKey draw_key() noexcept {
   SipKey key;
   if (getentropy(&key, sizeof key) != 0) return fallback_key();
