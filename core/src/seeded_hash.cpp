@@ -23,10 +23,16 @@ struct SipKey {
 };
 
 // No entropy source: the time and an address still differ between
-// processes, which is all that keeps collisions from being precomputed.
+// processes, which is all that keeps collisions from being precomputed. The
+// WebAssembly module imports no clock (its only import is the randomness
+// that getentropy reads), so there the address alone is left.
 SipKey fallback_key() noexcept {
+#if defined(__wasi__)
+  const std::uint64_t now = 0x2545F4914F6CDD1DULL;
+#else
   const auto now = static_cast<std::uint64_t>(
       std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
   const auto here = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&now));
   return {now * 0x9E3779B97F4A7C15ULL, here ^ (now >> 7)};
 }
