@@ -134,11 +134,27 @@ test.describe('code that runs while the first argument is described', () => {
       ['', ''],
       ['a\u0000b', 'a\u0000b'],
     ];
-    for (const [value, message] of cases) {
-      test(JSON.stringify(message), () => {
-        const e = thrown(() => parser({ toJSON() { throw value; } }, cfg()));
-        assertOwnError(e, 'GenericFailure', message);
-      });
+    // Where the description runs JavaScript: a toJSON method, a function's
+    // name getter, and a getter of the global JSON itself.
+    const throwers = {
+      'toJSON': (value) => parser({ toJSON() { throw value; } }, cfg()),
+      'name getter': (value) => parser(Object.defineProperty(() => {}, 'name', { get() { throw value; } }), cfg()),
+      'JSON getter': (value) => {
+        const json = Object.getOwnPropertyDescriptor(globalThis, 'JSON');
+        Object.defineProperty(globalThis, 'JSON', { get() { throw value; }, configurable: true });
+        try {
+          return parser({}, cfg());
+        } finally {
+          Object.defineProperty(globalThis, 'JSON', json);
+        }
+      },
+    };
+    for (const [where, call] of Object.entries(throwers)) {
+      for (const [value, message] of cases) {
+        test(`${where}: ${JSON.stringify(message)}`, () => {
+          assertOwnError(thrown(() => call(value)), 'GenericFailure', message);
+        });
+      }
     }
   });
 
