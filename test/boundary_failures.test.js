@@ -32,6 +32,17 @@ function withPrototypeProperty(name, descriptor, body) {
   }
 }
 
+// Runs `body` with a getter (and no setter) as Array.prototype[0], which
+// the holes at index 0 of every array read through.
+function withArrayPrototypeAccessor(body) {
+  Object.defineProperty(Array.prototype, '0', { get: () => '--', configurable: true });
+  try {
+    return body();
+  } finally {
+    delete Array.prototype[0];
+  }
+}
+
 test('result keys meet the accessors of Object.prototype by plain assignment', async (t) => {
   await t.test('a setter that throws: its value reaches the caller', () => {
     for (const value of [new Error('setter'), 'a string', 7, undefined]) {
@@ -111,6 +122,15 @@ test('result keys meet the accessors of Object.prototype by plain assignment', a
     assert.deepStrictEqual(JSON.parse(child.stdout), ['x']);
   });
 
+  await t.test("a read-only `code` on Object.prototype: the error is thrown without one of its own", () => {
+    const e = withPrototypeProperty('code', { value: 'inherited', writable: false }, () =>
+      thrown(() => parser(5, config())),
+    );
+    assert.ok(e instanceof Error, String(e));
+    assert.strictEqual(Object.hasOwn(e, 'code'), false);
+    assert.match(e.message, /`Number 5 `/);
+  });
+
   await t.test('a setter that calls parser again', () => {
     let inner;
     const result = withPrototypeProperty(
@@ -172,6 +192,23 @@ test('the configuration is read in a fixed order, and stops at the first failure
   await t.test('a Proxy of an array is not an array', () => {
     const e = thrown(() => parser('a', { ...config(), separators: new Proxy(['='], {}) }));
     assertOwnError(e, 'InvalidArg', 'Given napi value is not an array on ParserConfig.separators');
+  });
+
+  await t.test('a revoked Proxy where a list belongs is not an array either', () => {
+    for (const target of [[], {}]) {
+      const { proxy, revoke } = Proxy.revocable(target, {});
+      revoke();
+      const e = thrown(() => parser('a', { ...config(), quotes: [['"', '"'], proxy] }));
+      assertOwnError(e, 'InvalidArg', 'Given napi value is not an array on ParserConfig.quotes');
+    }
+  });
+
+  await t.test('an accessor on Array.prototype: a hole reads through it, and the call works as usual', () => {
+    const text = '--a=b -c x y';
+    const result = withArrayPrototypeAccessor(() => parser(text, { ...config(), prefixes: [, '-'] }));
+    const expected = parser(text, { ...config(), prefixes: ['--', '-'] });
+    assert.deepStrictEqual(Object.entries(result), Object.entries(expected));
+    assert.strictEqual(Object.keys(expected).length, 4);
   });
 
   await t.test('a revoked Proxy as configuration: the host TypeError reaches the caller', () => {

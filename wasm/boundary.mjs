@@ -20,7 +20,7 @@
 // looked up on every use, as the addon does.
 const NativeError = Error;
 const { isArray } = Array;
-const apply = Reflect.apply;
+const { apply, defineProperty, set, setPrototypeOf } = Reflect;
 const { keys } = Object;
 const encoder = new TextEncoder();
 // The core never makes invalid UTF-8 of valid input; ignoreBOM keeps a
@@ -28,12 +28,35 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
+// The boundary's own lists: arrays whose prototype chain ends at once, so
+// that an accessor a caller put on Array.prototype (which the holes of the
+// caller's arrays read through) never meets the boundary's own stores. Read
+// by index only.
+class OwnList extends Array {}
+setPrototypeOf(OwnList.prototype, null);
+
+function ownList(length = 0) {
+  return new OwnList(length);
+}
+
+// Appends `value` as an own element, whatever Array.prototype holds.
+function append(list, value) {
+  defineProperty(list, list.length, { value, writable: true, enumerable: true, configurable: true });
+}
+
 // A failure of the call, in the making: a Node-API status name, a message
 // that gains suffixes on its way out, and the value that JavaScript code threw
 // while a value was being described, if any. The message is kept in pieces
 // until it is thrown: a description may quote a string as long as the
 // engine's longest, and the whole message may then be longer than that.
 class CallError {
+  // Own fields from the start: a read-only `code` that a caller put on
+  // Object.prototype cannot stop the constructor.
+  code;
+  pieces;
+  caught;
+  hasCaught;
+
   constructor(code, message, caught = undefined, hasCaught = false) {
     this.code = code;
     this.pieces = typeof message === 'string' ? [message] : message;
@@ -42,7 +65,7 @@ class CallError {
   }
 
   withSuffix(suffix) {
-    this.pieces.push(suffix);
+    append(this.pieces, suffix);
     return this;
   }
 
@@ -189,13 +212,23 @@ export function createParser(host) {
     return getNamed(object, name);
   }
 
+  // A revoked Proxy makes Array.isArray throw; it is no array either.
+  function isListArray(value) {
+    if (isProxy(value)) return false;
+    try {
+      return isArray(value);
+    } catch {
+      return false;
+    }
+  }
+
   function readList(value, readElement) {
-    if (!isArray(value) || isProxy(value)) {
+    if (!isListArray(value)) {
       throw new CallError('InvalidArg', 'Given napi value is not an array');
     }
     const length = value.length;
-    const list = [];
-    for (let index = 0; index < length; index++) list.push(readElement(value[index]));
+    const list = ownList();
+    for (let index = 0; index < length; index++) list[index] = readElement(value[index]);
     return list;
   }
 
@@ -235,10 +268,12 @@ export function createParser(host) {
   }
 
   // The thrown form of a CallError, as the addon's error reporting makes it.
+  // `code` is set by plain assignment, strict mode or not: a setter on the
+  // prototype runs, a read-only inherited `code` leaves it unset.
   function reported(error) {
     if (error.hasCaught && isNativeError(error.caught)) return error.caught;
     const thrown = new NativeError(error.message());
-    thrown.code = error.code;
+    set(thrown, 'code', error.code);
     return thrown;
   }
 
@@ -400,14 +435,14 @@ function createModuleCall(host) {
     };
     const strings = (list) => {
       number(list.length);
-      for (const item of list) string(item);
+      for (let i = 0; i < list.length; i++) string(list[i]);
     };
     string(text);
     strings(config.options);
     strings(config.prefixes);
     strings(config.separators);
     number(config.quotes.length);
-    for (const entry of config.quotes) strings(entry);
+    for (let i = 0; i < config.quotes.length; i++) strings(config.quotes[i]);
     return at;
   }
 
@@ -479,7 +514,7 @@ function createModuleCall(host) {
   function readEntries(response) {
     const b = view();
     const count = u32(b, response);
-    const entries = new Array(count * 3);
+    const entries = ownList(count * 3);
     let p = response + 4;
     for (let i = 0; i < count; i++) {
       const keyLength = u32(b, p);
