@@ -250,14 +250,21 @@ test(
   { skip: process.env.ARGLINE_SLOW_HOST === '1' && 'needs 2 GiB and a fast host' },
   () => {
     // The description quotes the function's name whole, so the message
-    // outgrows the longest string by the text around the name.
-    const name = 'n'.repeat(constants.MAX_STRING_LENGTH - 8);
-    const text = Object.defineProperty(function () {}, 'name', { value: name });
-    const e = thrown(() => parser(text, config()));
-    assert.ok(e instanceof Error, String(e));
-    assert.strictEqual(e.code, 'StringExpected');
-    assert.match(e.message, /^Failed to convert value `function n{900,}\.\.\. \(message cut from \d+ bytes\)$/);
-    assert.ok(e.message.length < 2048);
+    // outgrows the longest string by the text around the name: in
+    // characters, or only in its UTF-8 bytes, which bound a string the
+    // module makes just as well.
+    const names = [
+      ['n', constants.MAX_STRING_LENGTH - 8],
+      ['\u00e9', Math.ceil(constants.MAX_STRING_LENGTH / 2)],
+    ];
+    for (const [character, count] of names) {
+      const text = Object.defineProperty(function () {}, 'name', { value: character.repeat(count) });
+      const e = thrown(() => parser(text, config()));
+      assert.ok(e instanceof Error, String(e));
+      assert.strictEqual(e.code, 'StringExpected');
+      assert.match(e.message, new RegExp(`^Failed to convert value \`function ${character}{400,}\\.\\.\\. \\(message cut from \\d+ bytes\\)$`));
+      assert.ok(e.message.length < 2048);
+    }
   },
 );
 

@@ -71,13 +71,21 @@ class CallError {
 
   // The message as the addon throws it: whole, or, when the engine cannot
   // hold it, its first 1024 bytes (cut back to a character) and its length.
-  message() {
+  // The addon hands the engine UTF-8, which it takes only up to its longest
+  // string in bytes, so a message of more bytes than that is cut too.
+  message(maxStringLength) {
+    let text;
     try {
-      return this.pieces.join('');
+      text = this.pieces.join('');
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
       return cutMessage(this.pieces);
     }
+    // At most three bytes a code unit: only a long message needs counting.
+    if (text.length * 3 > maxStringLength && utf8Length(text) > maxStringLength) {
+      return cutMessage(this.pieces);
+    }
+    return text;
   }
 }
 
@@ -272,7 +280,7 @@ export function createParser(host) {
   // prototype runs, a read-only inherited `code` leaves it unset.
   function reported(error) {
     if (error.hasCaught && isNativeError(error.caught)) return error.caught;
-    const thrown = new NativeError(error.message());
+    const thrown = new NativeError(error.message(host.maxStringLength));
     set(thrown, 'code', error.code);
     return thrown;
   }
