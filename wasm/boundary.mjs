@@ -21,7 +21,8 @@
 const NativeError = Error;
 const { isArray } = Array;
 const { apply, defineProperty, set, setPrototypeOf } = Reflect;
-const { keys } = Object;
+const { keys, getOwnPropertyDescriptor } = Object;
+const ObjectPrototype = Object.prototype;
 const encoder = new TextEncoder();
 // The core never makes invalid UTF-8 of valid input; ignoreBOM keeps a
 // leading U+FEFF, which the default decoder would drop.
@@ -314,7 +315,15 @@ export function createParser(host) {
           new CallError('GenericFailure', `nul byte found in provided data at position: ${nul}`),
         );
       }
-      result[entries[i]] = entries[i + 1];
+      try {
+        result[entries[i]] = entries[i + 1];
+      } catch (error) {
+        // Module code is strict, and refuses what the addon's plain
+        // assignment skips: a name that Object.prototype holds read-only or
+        // as a getter alone. Anything else was thrown by a setter.
+        const inherited = getOwnPropertyDescriptor(ObjectPrototype, entries[i]);
+        if (inherited === undefined || inherited.writable || inherited.set !== undefined) throw error;
+      }
     }
     return result;
   }

@@ -306,6 +306,28 @@ describe('the package entry chooses a build', () => {
   });
 });
 
+describe('the browser entry', () => {
+  it('fills the result as a plain assignment does, though its module code is strict', async () => {
+    const browser = await import(require('node:url').pathToFileURL(path.join(root, 'wasm', 'browser.mjs')));
+    await browser.init(fs.readFileSync(path.join(root, 'build', 'wasm', 'argline.wasm')));
+    const inherited = {
+      readOnly: { value: 'inherited', writable: false },
+      getterOnly: { get: () => 'inherited' },
+    };
+    for (const [name, descriptor] of Object.entries(inherited)) {
+      Object.defineProperty(Object.prototype, name, { ...descriptor, configurable: true });
+    }
+    try {
+      const text = '--readOnly=a --x=1 --getterOnly=b --y=2';
+      const expected = outcome(() => native.parser(text, cfg()));
+      assert.deepEqual(expected.entries, [['x', '1'], ['y', '2']]);
+      assert.deepEqual(outcome(() => browser.parser(text, cfg())), expected);
+    } finally {
+      for (const name of Object.keys(inherited)) delete Object.prototype[name];
+    }
+  });
+});
+
 describe('documented differences', () => {
   it('the function prints as JavaScript source, not as native code', () => {
     assert.match(String(native.parser), /\[native code\]/);
