@@ -63,6 +63,8 @@ test.describe('a first argument that is not a string is described by its type', 
     [() => {}, 'function anonymous(..) '],
     [function () {}, 'function anonymous(..) '],
     [Math.max, 'function max(..) '],
+    // Messages are UTF-8 text: a lone surrogate arrives as U+FFFD.
+    [Object.defineProperty(() => {}, 'name', { value: 'a\uD800b' }), 'function a\uFFFDb(..) '],
   ];
   for (const [value, description] of cases) {
     test(JSON.stringify(description), () => {
@@ -133,6 +135,7 @@ test.describe('code that runs while the first argument is described', () => {
       [Object.create(Error.prototype, { message: { value: 'fake' } }), 'Error: fake'],
       ['', ''],
       ['a\u0000b', 'a\u0000b'],
+      ['x\uDC00', 'x\uFFFD'],
     ];
     // Where the description runs JavaScript: a toJSON method, a function's
     // name getter, and a getter of the global JSON itself.

@@ -77,7 +77,7 @@ class CallError {
   message(maxStringLength) {
     let text;
     try {
-      text = this.pieces.join('');
+      text = wellFormed(this.pieces.join(''));
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
       return cutMessage(this.pieces);
@@ -91,6 +91,13 @@ class CallError {
 }
 
 const CUT_MESSAGE_BYTES = 1024;
+
+// The addon's messages are UTF-8 text, in which a lone surrogate of a
+// description (a function's name, a thrown string) has become U+FFFD.
+const loneSurrogates = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+function wellFormed(text) {
+  return typeof text.toWellFormed === 'function' ? text.toWellFormed() : text.replace(loneSurrogates, '\uFFFD');
+}
 
 function utf8Length(text) {
   if (typeof globalThis.Buffer?.byteLength === 'function') return globalThis.Buffer.byteLength(text, 'utf8');
