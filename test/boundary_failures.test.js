@@ -10,7 +10,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { constants } = require('node:buffer');
-const { spawnSync } = require('node:child_process');
+const { once } = require('node:events');
+const { Worker } = require('node:worker_threads');
 const { parser } = require('./support/module.js');
 const { thrown, assertOwnError } = require('./support/errors');
 
@@ -107,19 +108,20 @@ test('result keys meet the accessors of Object.prototype by plain assignment', a
     }
   });
 
-  await t.test('a frozen Object.prototype: inherited names are skipped, not thrown', () => {
-    // Freezing cannot be undone, so it happens in a process of its own.
+  await t.test('a frozen Object.prototype: inherited names are skipped, not thrown', async () => {
+    // Freezing cannot be undone, so it happens in a thread of its own: a
+    // worker, not a child process, which under an emulator would need the
+    // emulator's own command in front.
     const script = `
       const { parser } = require(${JSON.stringify(require('./support/module.js').file)});
       Object.freeze(Object.prototype);
       const result = parser('--toString=a --x=1 --constructor=b --hasOwnProperty', {
         options: [], prefixes: ['--'], separators: ['='], quotes: [],
       });
-      console.log(JSON.stringify(Object.getOwnPropertyNames(result)));
+      require('node:worker_threads').parentPort.postMessage(Object.getOwnPropertyNames(result));
     `;
-    const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8' });
-    assert.strictEqual(child.status, 0, child.stderr);
-    assert.deepStrictEqual(JSON.parse(child.stdout), ['x']);
+    const [names] = await once(new Worker(script, { eval: true }), 'message');
+    assert.deepStrictEqual(names, ['x']);
   });
 
   await t.test("a read-only `code` on Object.prototype: the error is thrown without one of its own", () => {
