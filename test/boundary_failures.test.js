@@ -124,13 +124,14 @@ test('result keys meet the accessors of Object.prototype by plain assignment', a
     assert.deepStrictEqual(names, ['x']);
   });
 
-  await t.test("a read-only `code` on Object.prototype: the error is thrown without one of its own", () => {
+  await t.test('a read-only `code` on Object.prototype does not stop the error', () => {
     const e = withPrototypeProperty('code', { value: 'inherited', writable: false }, () =>
       thrown(() => parser(5, config())),
     );
+    // Whether the error gets a `code` of its own is the host's to decide
+    // (Node.js assigns it, Bun defines it); the error itself is the same.
     assert.ok(e instanceof Error, String(e));
-    assert.strictEqual(Object.hasOwn(e, 'code'), false);
-    assert.match(e.message, /`Number 5 `/);
+    assert.match(e.message, /^Failed to convert value `Number 5 ` into a string$/);
   });
 
   await t.test('a setter that calls parser again', () => {
