@@ -29,8 +29,13 @@ function loadAny() {
   if (native.module !== null) return { parser: native.module.parser, backend: 'native' };
   try {
     return require('./wasm/index.js');
-  } catch {
-    throw notBuilt(native);
+  } catch (error) {
+    // Its files are among what was looked for; any other failure is said.
+    const wasmTried =
+      error?.code === 'ARGLINE_NOT_BUILT' && Array.isArray(error.tried)
+        ? error.tried
+        : [`the WebAssembly build (failed to load: ${String(error?.message ?? error).split('\n')[0]})`];
+    throw notBuilt({ ...native, tried: [...native.tried, ...wasmTried] });
   }
 }
 

@@ -75,9 +75,13 @@ CallError caught_exception(napi_env env) {
 }
 
 // A call made while describing a value failed: JavaScript threw, or the
-// call failed for a reason of its own.
+// call failed for a reason of its own. A property read whose getter threw
+// reports a generic failure, not a pending exception, so the environment is
+// asked as well.
 CallError description_failure(napi_env env, napi_status status) {
-  if (status == napi_pending_exception) return caught_exception(env);
+  bool pending = status == napi_pending_exception;
+  if (!pending && napi_is_exception_pending(env, &pending) != napi_ok) pending = false;
+  if (pending) return caught_exception(env);
   return CallError(status, "Failed to describe a value that is not a string");
 }
 

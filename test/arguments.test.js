@@ -63,6 +63,8 @@ test.describe('a first argument that is not a string is described by its type', 
     [() => {}, 'function anonymous(..) '],
     [function () {}, 'function anonymous(..) '],
     [Math.max, 'function max(..) '],
+    // Messages are UTF-8 text: a lone surrogate arrives as U+FFFD.
+    [Object.defineProperty(() => {}, 'name', { value: 'a\uD800b' }), 'function a\uFFFDb(..) '],
   ];
   for (const [value, description] of cases) {
     test(JSON.stringify(description), () => {
@@ -133,12 +135,29 @@ test.describe('code that runs while the first argument is described', () => {
       [Object.create(Error.prototype, { message: { value: 'fake' } }), 'Error: fake'],
       ['', ''],
       ['a\u0000b', 'a\u0000b'],
+      ['x\uDC00', 'x\uFFFD'],
     ];
-    for (const [value, message] of cases) {
-      test(JSON.stringify(message), () => {
-        const e = thrown(() => parser({ toJSON() { throw value; } }, cfg()));
-        assertOwnError(e, 'GenericFailure', message);
-      });
+    // Where the description runs JavaScript: a toJSON method, a function's
+    // name getter, and a getter of the global JSON itself.
+    const throwers = {
+      'toJSON': (value) => parser({ toJSON() { throw value; } }, cfg()),
+      'name getter': (value) => parser(Object.defineProperty(() => {}, 'name', { get() { throw value; } }), cfg()),
+      'JSON getter': (value) => {
+        const json = Object.getOwnPropertyDescriptor(globalThis, 'JSON');
+        Object.defineProperty(globalThis, 'JSON', { get() { throw value; }, configurable: true });
+        try {
+          return parser({}, cfg());
+        } finally {
+          Object.defineProperty(globalThis, 'JSON', json);
+        }
+      },
+    };
+    for (const [where, call] of Object.entries(throwers)) {
+      for (const [value, message] of cases) {
+        test(`${where}: ${JSON.stringify(message)}`, () => {
+          assertOwnError(thrown(() => call(value)), 'GenericFailure', message);
+        });
+      }
     }
   });
 

@@ -33,6 +33,17 @@ function withPrototypeProperty(name, descriptor, body) {
   }
 }
 
+// Runs `body` with a getter (and no setter) as Array.prototype[0], which
+// the holes at index 0 of every array read through.
+function withArrayPrototypeAccessor(body) {
+  Object.defineProperty(Array.prototype, '0', { get: () => '--', configurable: true });
+  try {
+    return body();
+  } finally {
+    delete Array.prototype[0];
+  }
+}
+
 test('result keys meet the accessors of Object.prototype by plain assignment', async (t) => {
   await t.test('a setter that throws: its value reaches the caller', () => {
     for (const value of [new Error('setter'), 'a string', 7, undefined]) {
@@ -98,22 +109,29 @@ test('result keys meet the accessors of Object.prototype by plain assignment', a
   });
 
   await t.test('a frozen Object.prototype: inherited names are skipped, not thrown', async () => {
-    // Freezing cannot be undone, so it happens in a thread of its own, whose
-    // built-in objects are its own (a thread, not a process: under an
-    // emulator a child process could not start).
+    // Freezing cannot be undone, so it happens in a thread of its own: a
+    // worker, not a child process, which under an emulator would need the
+    // emulator's own command in front.
     const script = `
-      const { parentPort } = require('node:worker_threads');
       const { parser } = require(${JSON.stringify(require('./support/module.js').file)});
       Object.freeze(Object.prototype);
       const result = parser('--toString=a --x=1 --constructor=b --hasOwnProperty', {
         options: [], prefixes: ['--'], separators: ['='], quotes: [],
       });
-      parentPort.postMessage(Object.getOwnPropertyNames(result));
+      require('node:worker_threads').parentPort.postMessage(Object.getOwnPropertyNames(result));
     `;
-    const worker = new Worker(script, { eval: true });
-    const [names] = await once(worker, 'message');
+    const [names] = await once(new Worker(script, { eval: true }), 'message');
     assert.deepStrictEqual(names, ['x']);
-    await once(worker, 'exit');
+  });
+
+  await t.test('a read-only `code` on Object.prototype does not stop the error', () => {
+    const e = withPrototypeProperty('code', { value: 'inherited', writable: false }, () =>
+      thrown(() => parser(5, config())),
+    );
+    // Whether the error gets a `code` of its own is the host's to decide
+    // (Node.js assigns it, Bun defines it); the error itself is the same.
+    assert.ok(e instanceof Error, String(e));
+    assert.match(e.message, /^Failed to convert value `Number 5 ` into a string$/);
   });
 
   await t.test('a setter that calls parser again', () => {
@@ -179,6 +197,23 @@ test('the configuration is read in a fixed order, and stops at the first failure
     assertOwnError(e, 'InvalidArg', 'Given napi value is not an array on ParserConfig.separators');
   });
 
+  await t.test('a revoked Proxy where a list belongs is not an array either', () => {
+    for (const target of [[], {}]) {
+      const { proxy, revoke } = Proxy.revocable(target, {});
+      revoke();
+      const e = thrown(() => parser('a', { ...config(), quotes: [['"', '"'], proxy] }));
+      assertOwnError(e, 'InvalidArg', 'Given napi value is not an array on ParserConfig.quotes');
+    }
+  });
+
+  await t.test('an accessor on Array.prototype: a hole reads through it, and the call works as usual', () => {
+    const text = '--a=b -c x y';
+    const result = withArrayPrototypeAccessor(() => parser(text, { ...config(), prefixes: [, '-'] }));
+    const expected = parser(text, { ...config(), prefixes: ['--', '-'] });
+    assert.deepStrictEqual(Object.entries(result), Object.entries(expected));
+    assert.strictEqual(Object.keys(expected).length, 4);
+  });
+
   await t.test('a revoked Proxy as configuration: the host TypeError reaches the caller', () => {
     const { proxy, revoke } = Proxy.revocable(config(), {});
     revoke();
@@ -218,14 +253,21 @@ test(
   { skip: process.env.ARGLINE_SLOW_HOST === '1' && 'needs 2 GiB and a fast host' },
   () => {
     // The description quotes the function's name whole, so the message
-    // outgrows the longest string by the text around the name.
-    const name = 'n'.repeat(constants.MAX_STRING_LENGTH - 8);
-    const text = Object.defineProperty(function () {}, 'name', { value: name });
-    const e = thrown(() => parser(text, config()));
-    assert.ok(e instanceof Error, String(e));
-    assert.strictEqual(e.code, 'StringExpected');
-    assert.match(e.message, /^Failed to convert value `function n{900,}\.\.\. \(message cut from \d+ bytes\)$/);
-    assert.ok(e.message.length < 2048);
+    // outgrows the longest string by the text around the name: in
+    // characters, or only in its UTF-8 bytes, which bound a string the
+    // module makes just as well.
+    const names = [
+      ['n', constants.MAX_STRING_LENGTH - 8],
+      ['\u00e9', Math.ceil(constants.MAX_STRING_LENGTH / 2)],
+    ];
+    for (const [character, count] of names) {
+      const text = Object.defineProperty(function () {}, 'name', { value: character.repeat(count) });
+      const e = thrown(() => parser(text, config()));
+      assert.ok(e instanceof Error, String(e));
+      assert.strictEqual(e.code, 'StringExpected');
+      assert.match(e.message, new RegExp(`^Failed to convert value \`function ${character}{400,}\\.\\.\\. \\(message cut from \\d+ bytes\\)$`));
+      assert.ok(e.message.length < 2048);
+    }
   },
 );
 

@@ -20,13 +20,30 @@
 // looked up on every use, as the addon does.
 const NativeError = Error;
 const { isArray } = Array;
-const apply = Reflect.apply;
-const { keys } = Object;
+const { apply, defineProperty, set, setPrototypeOf } = Reflect;
+const { keys, getOwnPropertyDescriptor } = Object;
+const ObjectPrototype = Object.prototype;
 const encoder = new TextEncoder();
 // The core never makes invalid UTF-8 of valid input; ignoreBOM keeps a
 // leading U+FEFF, which the default decoder would drop.
 const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+
+// The boundary's own lists: arrays whose prototype chain ends at once, so
+// that an accessor a caller put on Array.prototype (which the holes of the
+// caller's arrays read through) never meets the boundary's own stores. Read
+// by index only.
+class OwnList extends Array {}
+setPrototypeOf(OwnList.prototype, null);
+
+function ownList(length = 0) {
+  return new OwnList(length);
+}
+
+// Appends `value` as an own element, whatever Array.prototype holds.
+function append(list, value) {
+  defineProperty(list, list.length, { value, writable: true, enumerable: true, configurable: true });
+}
 
 // A failure of the call, in the making: a Node-API status name, a message
 // that gains suffixes on its way out, and the value that JavaScript code threw
@@ -34,6 +51,13 @@ const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 // until it is thrown: a description may quote a string as long as the
 // engine's longest, and the whole message may then be longer than that.
 class CallError {
+  // Own fields from the start: a read-only `code` that a caller put on
+  // Object.prototype cannot stop the constructor.
+  code;
+  pieces;
+  caught;
+  hasCaught;
+
   constructor(code, message, caught = undefined, hasCaught = false) {
     this.code = code;
     this.pieces = typeof message === 'string' ? [message] : message;
@@ -42,23 +66,38 @@ class CallError {
   }
 
   withSuffix(suffix) {
-    this.pieces.push(suffix);
+    append(this.pieces, suffix);
     return this;
   }
 
   // The message as the addon throws it: whole, or, when the engine cannot
   // hold it, its first 1024 bytes (cut back to a character) and its length.
-  message() {
+  // The addon hands the engine UTF-8, which it takes only up to its longest
+  // string in bytes, so a message of more bytes than that is cut too.
+  message(maxStringLength) {
+    let text;
     try {
-      return this.pieces.join('');
+      text = wellFormed(this.pieces.join(''));
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
       return cutMessage(this.pieces);
     }
+    // At most three bytes a code unit: only a long message needs counting.
+    if (text.length * 3 > maxStringLength && utf8Length(text) > maxStringLength) {
+      return cutMessage(this.pieces);
+    }
+    return text;
   }
 }
 
 const CUT_MESSAGE_BYTES = 1024;
+
+// The addon's messages are UTF-8 text, in which a lone surrogate of a
+// description (a function's name, a thrown string) has become U+FFFD.
+const loneSurrogates = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+function wellFormed(text) {
+  return typeof text.toWellFormed === 'function' ? text.toWellFormed() : text.replace(loneSurrogates, '\uFFFD');
+}
 
 function utf8Length(text) {
   if (typeof globalThis.Buffer?.byteLength === 'function') return globalThis.Buffer.byteLength(text, 'utf8');
@@ -189,13 +228,23 @@ export function createParser(host) {
     return getNamed(object, name);
   }
 
+  // A revoked Proxy makes Array.isArray throw; it is no array either.
+  function isListArray(value) {
+    if (isProxy(value)) return false;
+    try {
+      return isArray(value);
+    } catch {
+      return false;
+    }
+  }
+
   function readList(value, readElement) {
-    if (!isArray(value) || isProxy(value)) {
+    if (!isListArray(value)) {
       throw new CallError('InvalidArg', 'Given napi value is not an array');
     }
     const length = value.length;
-    const list = [];
-    for (let index = 0; index < length; index++) list.push(readElement(value[index]));
+    const list = ownList();
+    for (let index = 0; index < length; index++) list[index] = readElement(value[index]);
     return list;
   }
 
@@ -235,10 +284,12 @@ export function createParser(host) {
   }
 
   // The thrown form of a CallError, as the addon's error reporting makes it.
+  // `code` is set by plain assignment, strict mode or not: a setter on the
+  // prototype runs, a read-only inherited `code` leaves it unset.
   function reported(error) {
     if (error.hasCaught && isNativeError(error.caught)) return error.caught;
-    const thrown = new NativeError(error.message());
-    thrown.code = error.code;
+    const thrown = new NativeError(error.message(host.maxStringLength));
+    set(thrown, 'code', error.code);
     return thrown;
   }
 
@@ -271,7 +322,15 @@ export function createParser(host) {
           new CallError('GenericFailure', `nul byte found in provided data at position: ${nul}`),
         );
       }
-      result[entries[i]] = entries[i + 1];
+      try {
+        result[entries[i]] = entries[i + 1];
+      } catch (error) {
+        // Module code is strict, and refuses what the addon's plain
+        // assignment skips: a name that Object.prototype holds read-only or
+        // as a getter alone. Anything else was thrown by a setter.
+        const inherited = getOwnPropertyDescriptor(ObjectPrototype, entries[i]);
+        if (inherited === undefined || inherited.writable || inherited.set !== undefined) throw error;
+      }
     }
     return result;
   }
@@ -400,14 +459,14 @@ function createModuleCall(host) {
     };
     const strings = (list) => {
       number(list.length);
-      for (const item of list) string(item);
+      for (let i = 0; i < list.length; i++) string(list[i]);
     };
     string(text);
     strings(config.options);
     strings(config.prefixes);
     strings(config.separators);
     number(config.quotes.length);
-    for (const entry of config.quotes) strings(entry);
+    for (let i = 0; i < config.quotes.length; i++) strings(config.quotes[i]);
     return at;
   }
 
@@ -479,7 +538,7 @@ function createModuleCall(host) {
   function readEntries(response) {
     const b = view();
     const count = u32(b, response);
-    const entries = new Array(count * 3);
+    const entries = ownList(count * 3);
     let p = response + 4;
     for (let i = 0; i < count; i++) {
       const keyLength = u32(b, p);

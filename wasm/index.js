@@ -25,6 +25,7 @@ function compileModule() {
         'Build it with `npm run build:wasm` in a checkout of argline.',
     );
     error.code = 'ARGLINE_NOT_BUILT';
+    error.tried = candidates.map((candidate) => `${candidate} (not there)`);
     throw error;
   }
   return new WebAssembly.Module(fs.readFileSync(file));

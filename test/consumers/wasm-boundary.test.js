@@ -297,11 +297,41 @@ describe('the package entry chooses a build', () => {
       fs.copyFileSync(path.join(root, 'build', 'wasm', 'argline.wasm'), path.join(copy, 'wasm', 'argline.wasm'));
       assert.deepEqual(runNode(['-e', callerOf(path.join(copy, 'index.js'))]), ['wasm', { a: 'b' }]);
 
+      // The message names the WebAssembly module among what was looked for,
+      // and says why it did not serve.
+      const code = `try { require(${JSON.stringify(path.join(copy, 'index.js'))}) } catch (e) { console.log(JSON.stringify([e.code, e.message])) }`;
+      fs.writeFileSync(path.join(copy, 'wasm', 'argline.wasm'), 'damaged');
+      const [damagedCode, damaged] = runNode(['-e', code]);
+      assert.equal(damagedCode, 'ARGLINE_NOT_BUILT');
+      assert.match(damaged, /\n  the WebAssembly build \(failed to load: .*\)\n/);
       fs.rmSync(path.join(copy, 'wasm', 'argline.wasm'));
-      const code = `try { require(${JSON.stringify(path.join(copy, 'index.js'))}) } catch (e) { console.log(JSON.stringify(e.code)) }`;
-      assert.equal(runNode(['-e', code]), 'ARGLINE_NOT_BUILT');
+      const [missingCode, missing] = runNode(['-e', code]);
+      assert.equal(missingCode, 'ARGLINE_NOT_BUILT');
+      assert.match(missing, /wasm[\/\\]argline\.wasm \(not there\)/);
     } finally {
       fs.rmSync(copy, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('the browser entry', () => {
+  it('fills the result as a plain assignment does, though its module code is strict', async () => {
+    const browser = await import(require('node:url').pathToFileURL(path.join(root, 'wasm', 'browser.mjs')));
+    await browser.init(fs.readFileSync(path.join(root, 'build', 'wasm', 'argline.wasm')));
+    const inherited = {
+      readOnly: { value: 'inherited', writable: false },
+      getterOnly: { get: () => 'inherited' },
+    };
+    for (const [name, descriptor] of Object.entries(inherited)) {
+      Object.defineProperty(Object.prototype, name, { ...descriptor, configurable: true });
+    }
+    try {
+      const text = '--readOnly=a --x=1 --getterOnly=b --y=2';
+      const expected = outcome(() => native.parser(text, cfg()));
+      assert.deepEqual(expected.entries, [['x', '1'], ['y', '2']]);
+      assert.deepEqual(outcome(() => browser.parser(text, cfg())), expected);
+    } finally {
+      for (const name of Object.keys(inherited)) delete Object.prototype[name];
     }
   });
 });
