@@ -113,7 +113,7 @@ class TokenInterpreter {
   ARGLINE_ALWAYS_INLINE void operator()(Token token) {
     if (is_option(token)) {
       const Option option = split_option(token, find_separator(token));
-      store_.append_short(store_.entry_of(option.name, readable(option.name)), option.value,
+      store_.append_short(store_.entry_of(option.name), option.value,
                           option.value.data() == kFlagBytes || readable(option.value));
     } else if (next_slot_ < option_names_.size()) {
       store_.append_short(store_.entry_of(option_names_[next_slot_++]), token, readable(token));

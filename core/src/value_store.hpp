@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,32 +63,6 @@ class ValueStore {
     std::size_t& recent = recent_[recent_slot(key)];
     if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
     return entry_of_hashed(key, recent);
-  }
-
-  // entry_of() for a key of which 8 bytes from its start can be read when
-  // `readable`. A key of at most 8 bytes is then told by one word load and
-  // its length, against the last key that landed in the same cache slot.
-  ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key, bool readable) {
-    if constexpr (std::endian::native == std::endian::little) {
-      if (readable && key.size() <= kWord) {
-        std::uint64_t word;
-        std::memcpy(&word, key.data(), kWord);
-        word &= key.size() == kWord ? ~std::uint64_t{0}
-                                    : (std::uint64_t{1} << (8 * key.size())) - 1;
-        WordKey& cached = word_keys_[word_slot(word, key.size())];
-        if (cached.word == word && cached.length == key.size() && cached.entry != 0) {
-          return cached.entry - 1;
-        }
-        const std::size_t entry = entry_of(key);
-        // An index too large to keep is simply not kept.
-        if (entry < UINT32_MAX) {
-          cached = {word, static_cast<std::uint32_t>(key.size()),
-                    static_cast<std::uint32_t>(entry + 1)};
-        }
-        return entry;
-      }
-    }
-    return entry_of(key);
   }
 
   // Joins `value` to the entry's value under the rule of assign_value.
@@ -169,24 +142,6 @@ class ValueStore {
     }
   }
 
-  static constexpr std::size_t kWord = 8;
-
-  // A key of at most kWord bytes as its bytes in one word (zero past its
-  // end), its length and its entry index + 1 (0 for a free slot).
-  struct WordKey {
-    std::uint64_t word = 0;
-    std::uint32_t length = 0;
-    std::uint32_t entry = 0;
-  };
-  static constexpr std::size_t kWordSlotBits = 6;
-
-  // Not a hash either: a slot for a WordKey, verified by word and length.
-  static std::size_t word_slot(std::uint64_t word, std::size_t length) noexcept {
-    const std::uint64_t mixed = (word ^ length) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>((mixed ^ mixed >> 32) >> (32 - kWordSlotBits)) &
-           ((std::size_t{1} << kWordSlotBits) - 1);
-  }
-
   // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
   static std::size_t recent_slot(std::string_view key) noexcept {
     std::uint64_t digest = key.size();
@@ -231,8 +186,6 @@ class ValueStore {
   // Entry index + 1 of a recently used key, by recent_slot(). Only a
   // shortcut: a miss falls back to the hashed lookup.
   std::array<std::size_t, 16> recent_{};
-  // The same for short keys that can be read a word at a time.
-  std::array<WordKey, std::size_t{1} << kWordSlotBits> word_keys_{};
   // The value's length of each entry that append_short() wrote, and of
   // those before it.
   Lengths lengths_;
