@@ -79,6 +79,10 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
        {{"__text", "x a 'b' c y"}}},
       // Not valid UTF-8: a lead byte swallows the space after it.
       {"\xC3 a b", {{{"file"}}, {}, {}, {{"'", "'"}}}, {{"file", "\xC3 a"}, {"__text", "b"}}},
+      {"\xE2\x82 a b", {{{"file"}}, {}, {}, {{"'", "'"}}},
+       {{"file", "\xE2\x82 a"}, {"__text", "b"}}},
+      {"\xF0\x9F\x98 a b", {{{"file"}}, {}, {}, {{"'", "'"}}},
+       {{"file", "\xF0\x9F\x98 a"}, {"__text", "b"}}},
       {"a \xBC b", {{{"file"}, {"mode"}}, {}, {}, {{"'", "'"}}}, {{"file", "a"}, {"mode", "\xBC b"}}},
       // A line longer than a block, with quotes spanning blocks.
       {long_text, standard, long_stored},
