@@ -127,10 +127,16 @@ void BM_line_4MiB_moved(benchmark::State& state) {
                           static_cast<int64_t>(text.size()));
 }
 
+// The JavaScript benchmark's short line: what a call costs besides its
+// tokens.
+void BM_short_line(benchmark::State& state) {
+  run(state, "build \"my app\" --mode=release -j:4 'src dir' --verbose");
+}
 void BM_line_64KiB(benchmark::State& state) { run(state, long_line(64 * 1024)); }
 void BM_line_4MiB(benchmark::State& state) { run(state, long_line(4 * 1024 * 1024)); }
 void BM_2000_options(benchmark::State& state) { run(state, many_options(2000)); }
 
+BENCHMARK(BM_short_line);
 BENCHMARK(BM_line_64KiB);
 // On a shared machine the fastest of several interleaved repetitions is
 // the fairest figure to set beside the split's (read its time: the rate on

@@ -120,12 +120,43 @@ class Block64 {
 #endif
   }
 
+  // The bytes with bit 7 set, with bits 7 and 6, with 7 to 5 and with 7 to
+  // 4, in `out` in that order: what with_bits() gives for 0x80, 0xC0, 0xE0
+  // and 0xF0, found together.
+  void with_top_bits(std::uint64_t (&out)[4]) const noexcept {
+#if ARGLINE_BLOCKS_SSE2
+    for (std::uint64_t& mask : out) mask = 0;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      // Adding a byte to itself moves its next bit up to bit 7.
+      __m128i shifted = lanes_[lane];
+      unsigned all = 0xFFFF;
+      for (std::size_t k = 0; k < 4; ++k) {
+        all &= static_cast<unsigned>(_mm_movemask_epi8(shifted));
+        out[k] |= std::uint64_t{static_cast<std::uint16_t>(all)} << (16 * lane);
+        shifted = _mm_add_epi8(shifted, shifted);
+      }
+    }
+#else
+    out[0] = with_bits(0x80);
+    out[1] = with_bits(0xC0);
+    out[2] = with_bits(0xE0);
+    out[3] = with_bits(0xF0);
+#endif
+  }
+
   // The bytes that have every bit of `bits` set: with 0x80 the bytes of
   // 0x80 and above, with 0xC0 those of 0xC0 and above, and so on.
   std::uint64_t with_bits(unsigned char bits) const noexcept {
 #if ARGLINE_BLOCKS_SSE2
-    const __m128i pattern = _mm_set1_epi8(static_cast<char>(bits));
     std::uint64_t mask = 0;
+    if (bits == 0x80) {  // the bits a movemask takes as they are
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lanes_[lane]))}
+                << (16 * lane);
+      }
+      return mask;
+    }
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(bits));
     for (std::size_t lane = 0; lane < 4; ++lane) {
       const __m128i hits = _mm_cmpeq_epi8(_mm_and_si128(lanes_[lane], pattern), pattern);
       mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);

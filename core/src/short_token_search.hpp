@@ -18,6 +18,18 @@
 
 namespace argline::detail {
 
+// One past the highest address from which `width` bytes of `text` can be
+// read, or 0 when none can: a token's test for a fixed-width load is then a
+// single compare.
+inline std::uintptr_t load_limit(std::string_view text, std::size_t width) noexcept {
+  if (text.size() < width) return 0;
+  return reinterpret_cast<std::uintptr_t>(text.data() + (text.size() - width)) + 1;
+}
+
+ARGLINE_ALWAYS_INLINE bool readable_below(const char* at, std::uintptr_t limit) noexcept {
+  return reinterpret_cast<std::uintptr_t>(at) < limit;
+}
+
 class ShortTokenSearch {
  public:
   static constexpr std::size_t kMostSeparators = 4;
@@ -25,8 +37,7 @@ class ShortTokenSearch {
 
   // `text` is what the tokens view; `allowed` false never takes this path.
   ShortTokenSearch(std::span<const std::string_view> separators, std::string_view text,
-                   bool allowed) noexcept
-      : text_end_(text.data() + text.size()) {
+                   bool allowed) noexcept {
 #if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
     active_ = allowed && !separators.empty() && separators.size() <= kMostSeparators &&
               text.size() >= kLongestToken;
@@ -40,16 +51,17 @@ class ShortTokenSearch {
 #endif
     }
     count_ = separators.size();
+    if (active_) load_limit_ = load_limit(text, kLongestToken);
 #else
     (void)separators;
+    (void)text;
     (void)allowed;
 #endif
   }
 
   // Whether find() serves `token`, a view into the text.
   bool covers(std::string_view token) const noexcept {
-    return active_ && token.size() <= kLongestToken &&
-           static_cast<std::size_t>(text_end_ - token.data()) >= kLongestToken;
+    return token.size() <= kLongestToken && readable_below(token.data(), load_limit_);
   }
 
   static constexpr std::size_t npos = SIZE_MAX;
@@ -91,7 +103,6 @@ class ShortTokenSearch {
   }
 
  private:
-  const char* text_end_;
 #if ARGLINE_BLOCKS_SSE2
   __m128i spread_[kMostSeparators];
 #elif ARGLINE_BLOCKS_NEON
@@ -99,6 +110,8 @@ class ShortTokenSearch {
 #endif
   [[maybe_unused]] std::size_t count_ = 0;  // not on the portable path
   bool active_ = false;
+  // See load_limit(); 0 while inactive, which covers() then never passes.
+  std::uintptr_t load_limit_ = 0;
 };
 
 // The prefix test for the common configuration, a few prefixes of up to
@@ -113,7 +126,7 @@ class ShortPrefixTest {
   // `text` is what the tokens view; `allowed` false never takes this path.
   ShortPrefixTest(std::span<const std::string_view> prefixes, std::string_view text,
                   bool allowed) noexcept
-      : text_end_(text.data() + text.size()), count_(prefixes.size()) {
+      : count_(prefixes.size()) {
     active_ = allowed && prefixes.size() <= kMostPrefixes && text.size() >= kLongestPrefix;
     for (std::size_t i = 0; active_ && i < prefixes.size(); ++i) {
       const std::string_view prefix = prefixes[i];
@@ -126,17 +139,26 @@ class ShortPrefixTest {
       std::memcpy(&patterns_[i], bytes.data(), kLongestPrefix);
       std::memcpy(&masks_[i], mask.data(), kLongestPrefix);
       sizes_[i] = prefix.size();
+      // An empty prefix starts every token, whatever its first byte.
+      if (prefix.empty()) {
+        starts_.fill(true);
+      } else {
+        starts_[static_cast<unsigned char>(prefix.front())] = true;
+      }
     }
+    if (active_) load_limit_ = load_limit(text, kLongestPrefix);
   }
 
   // Whether find() serves `token`, a view into the text.
   bool covers(std::string_view token) const noexcept {
-    return active_ && static_cast<std::size_t>(text_end_ - token.data()) >= kLongestPrefix;
+    return readable_below(token.data(), load_limit_);
   }
 
   // What PrefixMatcher::find(token, 0) gives, for a token that covers()
   // accepts.
   ARGLINE_ALWAYS_INLINE std::size_t find(std::string_view token) const noexcept {
+    // Most tokens that are no option start with no prefix's first byte.
+    if (!starts_[static_cast<unsigned char>(*token.data())]) return npos;
     std::uint64_t start;
     std::memcpy(&start, token.data(), sizeof start);
     for (std::size_t i = 0; i < count_; ++i) {
@@ -146,12 +168,14 @@ class ShortPrefixTest {
   }
 
  private:
-  const char* text_end_;
   std::array<std::uint64_t, kMostPrefixes> patterns_{};
   std::array<std::uint64_t, kMostPrefixes> masks_{};
   std::array<std::size_t, kMostPrefixes> sizes_{};
   std::size_t count_;
   bool active_ = false;
+  // Whether some prefix can start with the byte.
+  std::array<bool, 256> starts_{};
+  std::uintptr_t load_limit_ = 0;
 };
 
 }  // namespace argline::detail

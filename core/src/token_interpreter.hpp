@@ -104,7 +104,7 @@ class TokenInterpreter {
         short_prefixes_(prefixes, text, paths.blocks),
         short_search_(separators, text, paths.blocks),
         store_(values),
-        text_(text) {}
+        move_limit_(load_limit(text, ValueStore::kMove)) {}
 
   // Must be called once the last token is stored, before the map is read.
   void finish() { store_.finish(); }
@@ -126,8 +126,7 @@ class TokenInterpreter {
  private:
   // Whether a view into a token has ValueStore::kMove readable bytes.
   bool readable(std::string_view part) const noexcept {
-    return !text_.empty() &&
-           static_cast<std::size_t>(text_.data() + text_.size() - part.data()) >= ValueStore::kMove;
+    return readable_below(part.data(), move_limit_);
   }
 
   ARGLINE_ALWAYS_INLINE bool is_option(Token token) const noexcept {
@@ -155,7 +154,8 @@ class TokenInterpreter {
   // The entry of "__text", once it has one.
   static constexpr std::size_t kNoEntry = SIZE_MAX;
   std::size_t collector_entry_ = kNoEntry;
-  std::string_view text_;
+  // See load_limit(): parts of the text below it have kMove readable bytes.
+  std::uintptr_t move_limit_;
 };
 
 }  // namespace argline::detail

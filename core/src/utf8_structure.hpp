@@ -30,9 +30,11 @@ inline bool walks_lead_to_lead(std::string_view text) noexcept {
     const Block64 block = detail::block_at(text.data(), size, at);
     const std::uint64_t high = block.with_bits(0x80);
     if (high == 0 && owed == 0) continue;  // ASCII only
-    const std::uint64_t two_or_more = block.with_bits(0xC0);
-    const std::uint64_t three_or_more = block.with_bits(0xE0);
-    const std::uint64_t four = block.with_bits(0xF0);
+    std::uint64_t top[4];
+    block.with_top_bits(top);
+    const std::uint64_t two_or_more = top[1];
+    const std::uint64_t three_or_more = top[2];
+    const std::uint64_t four = top[3];
     const std::uint64_t continuation = high & ~two_or_more;
     const std::uint64_t expected =
         owed | two_or_more << 1 | three_or_more << 2 | four << 3;

@@ -68,11 +68,21 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"--a -b", {{}, {"-", "--"}, {"="}, {}}, {{"a", "true"}, {"", "true"}}},
       {"<<a>> b", {{}, {}, {}, {{"<", ">"}, {"<<", ">>"}}}, {{"__text", "<a > b"}}},
       {"<<a>> b", {{}, {}, {}, {{"<<", ">>"}, {"<", ">"}}}, {{"__text", "a b"}}},
+      // An empty prefix makes every token an option, whatever its first byte.
+      {"ab cd xyz", {{}, {"-", ""}, {"="}, {}}, {{"", "true true"}, {"z", "true"}}},
+      // Short keys told apart by their last byte or their length only.
+      {"--abcdefgh=1 --abcdefgi=2 --abcdefgh=3 --abcdefg=4 --abcdefghi=5 --abcdefgh=6",
+       {{}, {"--"}, {"="}, {}},
+       {{"abcdefgh", "1 3 6"}, {"abcdefgi", "2"}, {"abcdefg", "4"}, {"abcdefghi", "5"}}},
       // Multi-byte delimiters and text outside ASCII.
       {"x \xC2\xAB" "a 'b' c\xC2\xBB y", {{}, {}, {}, {{"'", "'"}, {"\xC2\xAB", "\xC2\xBB"}}},
        {{"__text", "x a 'b' c y"}}},
       // Not valid UTF-8: a lead byte swallows the space after it.
       {"\xC3 a b", {{{"file"}}, {}, {}, {{"'", "'"}}}, {{"file", "\xC3 a"}, {"__text", "b"}}},
+      {"\xE2\x82 a b", {{{"file"}}, {}, {}, {{"'", "'"}}},
+       {{"file", "\xE2\x82 a"}, {"__text", "b"}}},
+      {"\xF0\x9F\x98 a b", {{{"file"}}, {}, {}, {{"'", "'"}}},
+       {{"file", "\xF0\x9F\x98 a"}, {"__text", "b"}}},
       {"a \xBC b", {{{"file"}, {"mode"}}, {}, {}, {{"'", "'"}}}, {{"file", "a"}, {"mode", "\xBC b"}}},
       // A line longer than a block, with quotes spanning blocks.
       {long_text, standard, long_stored},
