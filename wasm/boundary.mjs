@@ -406,14 +406,17 @@ function createModuleCall(host) {
   // Writes the request and returns its size.
   function writeRequest(wasm, { text, config }) {
     let at = 0;
-    const number = (value) => {
-      reserve(wasm, at + 4);
+    // A 32-bit little-endian word at byte p of the memory.
+    const putWord = (p, value) => {
       const b = view();
-      const p = request + at;
       b[p] = value & 0xff;
       b[p + 1] = (value >>> 8) & 0xff;
       b[p + 2] = (value >>> 16) & 0xff;
       b[p + 3] = value >>> 24;
+    };
+    const number = (value) => {
+      reserve(wasm, at + 4);
+      putWord(request + at, value);
       at += 4;
     };
     // Short ASCII strings, most of a configuration, are copied code unit by
@@ -450,12 +453,7 @@ function createModuleCall(host) {
         written += rest.written;
       }
       at += written;
-      const b = view();
-      const p = request + lengthAt;
-      b[p] = written & 0xff;
-      b[p + 1] = (written >>> 8) & 0xff;
-      b[p + 2] = (written >>> 16) & 0xff;
-      b[p + 3] = written >>> 24;
+      putWord(request + lengthAt, written);
     };
     const strings = (list) => {
       number(list.length);
