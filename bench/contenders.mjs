@@ -13,6 +13,9 @@ import minimist from 'minimist';
 import mri from 'mri';
 
 const { parser } = createRequire(import.meta.url)('..');
+// The same parser run by the core compiled to WebAssembly: what a platform
+// with no native binary gets (`npm run build:wasm` builds it).
+const { parser: wasmParser } = createRequire(import.meta.url)('../wasm/index.js');
 
 // lexure's users build a lexer and a parser once and reuse them; so does
 // the benchmark, once per configuration.
@@ -52,9 +55,11 @@ export function floorContender() {
 
 // The first entry is the one every ratio is taken against. `shellStyle`
 // marks the peers that parse the text their own way; the performance
-// targets name the fastest of them.
+// targets name the fastest of them. `inProcess` builds of argline itself run
+// in this process on the longest line too.
 export const contenders = [
   { name: 'argline', parse: (text, config) => parser(text, config) },
+  { name: 'argline (WebAssembly)', inProcess: true, parse: (text, config) => wasmParser(text, config) },
   { name: '@sapphire/lexure', parse: lexure },
   { name: 'yargs-parser', shellStyle: true, parse: (text) => yargsParser(text) },
   {

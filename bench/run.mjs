@@ -77,7 +77,7 @@ function formatNs(ns) {
 // here, like everywhere else.
 function measureIsolated(workload) {
   return contenders.map((contender, i) => {
-    if (i === 0) return measureInProcess(workload, [contender])[0];
+    if (i === 0 || contender.inProcess) return measureInProcess(workload, [contender])[0];
     if (contender.prepare) return NaN;
     const script = new URL('./isolated.mjs', import.meta.url).pathname;
     const args = [script, workload.name, contender.name, String(ISOLATED_ROUNDS)];
@@ -92,7 +92,7 @@ function measureIsolated(workload) {
 
 function measureOnce(workload) {
   return contenders.map((contender, i) =>
-    workload.isolated && i > 0 ? NaN : timeBatch(contender, workload, 1),
+    workload.isolated && i > 0 && !contender.inProcess ? NaN : timeBatch(contender, workload, 1),
   );
 }
 
