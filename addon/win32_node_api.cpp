@@ -10,8 +10,7 @@
 // loads the module. If the host lacks one, the load fails with a message
 // naming it, rather than the first call jumping through a null pointer.
 // test/consumers/platforms.test.js checks that the table names exactly the
-// Node-API functions the module imports; a function that only newer hosts
-// have is looked up with find_optional_node_api instead, not listed here.
+// Node-API functions the module imports.
 //
 // Example: calling napi_get_property from the module takes the line
 //   FUNCTION(napi_get_property,
@@ -24,8 +23,6 @@
 #include <array>
 #include <cstddef>
 #include <string>
-
-#include "optional_node_api.hpp"
 
 // FUNCTION(name, (parameters), (arguments)), in alphabetical order.
 #define ARGLINE_NODE_API_FUNCTIONS(FUNCTION)                                            \
@@ -106,6 +103,9 @@ constexpr std::array<const char*, slot_count> function_names{
     ARGLINE_NODE_API_FUNCTIONS(ARGLINE_NAME)};
 #undef ARGLINE_NAME
 
+// Any function's address, before it is given its real type.
+using AnyFunction = void (*)();
+
 // Written once, while Windows loads the module and before anything can call
 // it; only read afterwards, from any thread.
 std::array<AnyFunction, slot_count> host_functions{};
@@ -131,8 +131,14 @@ void report_missing(const char* name) noexcept {
 }
 
 bool resolve_host_functions() noexcept {
+  // The executable that loaded the module exports Node-API: node.exe, or an
+  // embedder such as Electron, whatever its file name.
+  const HMODULE host = GetModuleHandleW(nullptr);
   for (std::size_t slot = 0; slot < slot_count; ++slot) {
-    host_functions[slot] = find_node_api_function(function_names[slot]);
+    if (host != nullptr) {
+      host_functions[slot] = reinterpret_cast<AnyFunction>(
+          reinterpret_cast<void*>(GetProcAddress(host, function_names[slot])));
+    }
     if (host_functions[slot] == nullptr) {
       report_missing(function_names[slot]);
       return false;

@@ -140,8 +140,7 @@ describe('the shipped binaries', () => {
     assert.deepEqual(
       { missing, unused },
       { missing: [], unused: [] },
-      'add each missing function to the table in addon/win32_node_api.cpp (and drop each unused one); ' +
-        'a function only newer hosts have is looked up with find_optional_node_api instead',
+      'add each missing function to the table in addon/win32_node_api.cpp (and drop each unused one)',
     );
   });
 });
