@@ -182,9 +182,8 @@ std::optional<CallError> read_text_into(napi_env env, napi_value value, std::str
 
 Result<std::string> read_text(napi_env env, napi_value value) {
   std::string text;
-  const napi_status status = read_string(env, value, text);
-  if (status == napi_ok) return text;
-  return conversion_error(env, value, status);
+  if (auto error = read_text_into(env, value, text)) return std::move(*error);
+  return text;
 }
 
 }  // namespace argline::addon
