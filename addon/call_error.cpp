@@ -50,9 +50,4 @@ std::string_view status_name(int status) noexcept {
 CallError::CallError(napi_status failed_status, std::string text)
     : status(known_status(static_cast<int>(failed_status))), message(std::move(text)) {}
 
-CallError CallError::with_suffix(std::string_view suffix) && {
-  message.append(suffix);
-  return std::move(*this);
-}
-
 }  // namespace argline::addon

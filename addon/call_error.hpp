@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "reference.hpp"
-
 namespace argline::addon {
 
 // A status outside the range Node-API defines is kept as this number.
@@ -20,15 +18,8 @@ std::string_view status_name(int status) noexcept;
 struct CallError {
   int status;
   std::string message;
-  // What JavaScript code threw while a value was being described; rethrown
-  // as it is when it is an Error.
-  Reference caught_value;
 
   CallError(napi_status failed_status, std::string text);
-
-  // Configuration messages grow suffixes as they travel outwards, such as
-  // " on ParserConfig.options"; the status never changes.
-  CallError with_suffix(std::string_view suffix) &&;
 };
 
 }  // namespace argline::addon

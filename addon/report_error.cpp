@@ -68,15 +68,6 @@ void report_call_error(napi_env env, CallError error) {
   bool pending = false;
   if (napi_is_exception_pending(env, &pending) == napi_ok && pending) return;
 
-  if (error.caught_value) {
-    napi_value caught = error.caught_value.take_value();
-    bool is_error = false;
-    if (caught != nullptr && napi_is_error(env, caught, &is_error) == napi_ok &&
-        is_error && napi_throw(env, caught) == napi_ok) {
-      return;
-    }
-  }
-
   throw_error(env, code, error.message);
 }
 

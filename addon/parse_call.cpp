@@ -1,0 +1,148 @@
+#include "parse_call.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "argline/compiled_config.hpp"
+#include "argline/run_parser.hpp"
+#include "encoded_result.hpp"
+#include "environment.hpp"
+#include "read_string.hpp"
+#include "report_error.hpp"
+#include "result.hpp"
+
+namespace argline::addon {
+namespace {
+
+Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
+  napi_typedarray_type type = napi_int8_array;
+  std::size_t length = 0;
+  void* data = nullptr;
+  const napi_status status =
+      napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr);
+  if (status != napi_ok || type != napi_int32_array) {
+    return CallError(status == napi_ok ? napi_invalid_arg : status,
+                     "Expected the words of a call as an Int32Array");
+  }
+  return std::span<std::int32_t>(static_cast<std::int32_t*>(data), length);
+}
+
+Result<napi_value> make_string(napi_env env, std::string_view bytes) {
+  return napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_string_utf8(env, bytes.data(), bytes.size(), out);
+      },
+      "Failed to convert the value text into a JavaScript string");
+}
+
+Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& words) {
+  napi_value buffer = nullptr;
+  void* data = nullptr;
+  napi_status status =
+      napi_create_arraybuffer(env, words.size() * sizeof(std::int32_t), &data, &buffer);
+  napi_value array = nullptr;
+  if (status == napi_ok) {
+    std::copy(words.begin(), words.end(), static_cast<std::int32_t*>(data));
+    status = napi_create_typedarray(env, napi_int32_array, words.size(), buffer, 0, &array);
+  }
+  if (status != napi_ok) return CallError(status, "Failed to make the words of the result");
+  return array;
+}
+
+// The result as the script takes it: its one string when it is one and its
+// words fit the caller's, else [words, strings].
+Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& result,
+                                napi_value words_value, std::span<std::int32_t> words) {
+  const std::string_view bytes = result.bytes;
+  if (result.string_ends.size() == 1 && result.words.size() <= words.size()) {
+    std::copy(result.words.begin(), result.words.end(), words.begin());
+    return make_string(env, bytes);
+  }
+  napi_value strings = nullptr;
+  napi_status status = napi_create_array_with_length(env, result.string_ends.size(), &strings);
+  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < result.string_ends.size(); ++i) {
+    auto string = make_string(env, bytes.substr(start, result.string_ends[i] - start));
+    if (!string.ok()) return string;
+    status = napi_set_element(env, strings, static_cast<std::uint32_t>(i), string.value());
+    if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
+    start = result.string_ends[i];
+  }
+  if (result.words.size() <= words.size()) {
+    std::copy(result.words.begin(), result.words.end(), words.begin());
+  } else {
+    auto made = make_words(env, result.words);
+    if (!made.ok()) return made;
+    words_value = made.value();
+  }
+  napi_value pair = nullptr;
+  status = napi_create_array_with_length(env, 2, &pair);
+  if (status == napi_ok) status = napi_set_element(env, pair, 0, words_value);
+  if (status == napi_ok) status = napi_set_element(env, pair, 1, strings);
+  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
+  return pair;
+}
+
+Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
+  std::size_t argc = 4;
+  std::array<napi_value, 4> argv{};
+  void* data = nullptr;
+  const napi_status status = napi_get_cb_info(env, info, &argc, argv.data(), nullptr, &data);
+  if (status != napi_ok) return CallError(status, "Failed to initialize napi function call.");
+  auto* environment = static_cast<Environment*>(data);
+
+  // The script has checked that both are strings.
+  std::string text;
+  std::string packed;
+  for (auto [value, into] : {std::pair{argv[0], &text}, std::pair{argv[1], &packed}}) {
+    const napi_status read = read_string(env, value, *into);
+    if (read != napi_ok) return CallError(read, "Failed to read the text of the call");
+  }
+  auto shape = int32_words(env, argv[2]);
+  if (!shape.ok()) return std::move(shape.error());
+  auto words = int32_words(env, argv[3]);
+  if (!words.ok()) return std::move(words.error());
+
+  const boundary::CachedConfig* config =
+      environment->configs.find_or_compile(packed, shape.value());
+  if (config == nullptr) {
+    return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
+  }
+  const boundary::EncodedResult result = boundary::encode_result(
+      run_parser(text, config->compiled), config->names, environment->max_string_bytes);
+  return result_value(env, result, argv[3], words.value());
+}
+
+Result<napi_value> boolean_check(napi_env env, napi_callback_info info,
+                                 napi_status (*check)(napi_env, napi_value, bool*)) {
+  std::size_t argc = 1;
+  napi_value value = nullptr;
+  napi_status status = napi_get_cb_info(env, info, &argc, &value, nullptr, nullptr);
+  bool answer = false;
+  if (status == napi_ok) status = check(env, value, &answer);
+  napi_value result = nullptr;
+  if (status == napi_ok) status = napi_get_boolean(env, answer, &result);
+  if (status != napi_ok) return CallError(status, "Failed to check the type of a value");
+  return result;
+}
+
+}  // namespace
+
+napi_value parse_entry(napi_env env, napi_callback_info info) {
+  return returning_or_throwing(env, [&] { return run_parse(env, info); });
+}
+
+napi_value is_array_entry(napi_env env, napi_callback_info info) {
+  return returning_or_throwing(env, [&] { return boolean_check(env, info, napi_is_array); });
+}
+
+napi_value is_error_entry(napi_env env, napi_callback_info info) {
+  return returning_or_throwing(env, [&] { return boolean_check(env, info, napi_is_error); });
+}
+
+}  // namespace argline::addon

@@ -1,0 +1,22 @@
+// The native half of one call of `parser`: the text and the packed
+// configuration in, the result's strings and words out, in one crossing.
+// The JavaScript half (the module's script) reads and checks the input and
+// fills the result object; nothing here runs JavaScript.
+#pragma once
+
+#include <node_api.h>
+
+namespace argline::addon {
+
+// parse(text, packed, shape, words): the callback data is the environment's
+// Environment. Returns the result's one string, with its words written into
+// `words`, or [words, strings] when the words did not fit or the result needs
+// several strings.
+napi_value parse_entry(napi_env env, napi_callback_info info);
+
+// isArray(value) and isError(value): napi_is_array and napi_is_error, which
+// tell a Proxy and a real Error object apart as the host does.
+napi_value is_array_entry(napi_env env, napi_callback_info info);
+napi_value is_error_entry(napi_env env, napi_callback_info info);
+
+}  // namespace argline::addon

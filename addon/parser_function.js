@@ -1,0 +1,39 @@
+// The end of the native module's script, after the shared reader
+// (read_input.mjs) and filler (fill_result.mjs): makes the `parser` the
+// module exports. It reads the input in JavaScript, crosses into native code
+// once with the text and the packed configuration, and fills the result from
+// what comes back. The native side hands it:
+//   parse(text, packed, shape, words)  the parse; returns the one string of
+//       the result with its words in `words`, or [words, strings] when they
+//       did not fit
+//   isArray(value), isError(value)     napi_is_array and napi_is_error
+// and it returns [parser, the longest string the host makes].
+function makeParser(parse, isArray, isError) {
+  // Taken once, at load, like everything else the reader relies on.
+  const getBuiltinModule = globalThis.process?.getBuiltinModule;
+  const buffer = typeof getBuiltinModule === 'function' ? getBuiltinModule('node:buffer') : undefined;
+  // V8's longest string on 64-bit hosts, where the host does not say.
+  const maxStringLength = buffer?.constants?.MAX_STRING_LENGTH ?? 2 ** 29 - 24;
+
+  const { withInput, fail } = createReader({ isArray, isNativeError: isError, maxStringLength });
+  const fill = createFiller(fail);
+
+  // The words of one call at a time; a call made by a setter while the
+  // result is filled gets words of its own.
+  const sharedWords = new Int32Array(3 + 2 * 128);
+  let wordsInUse = false;
+
+  function call(text, packed, shape, names) {
+    const nested = wordsInUse;
+    const words = nested ? new Int32Array(3 + 2 * 16) : sharedWords;
+    wordsInUse = true;
+    try {
+      const result = parse(text, packed, shape, words);
+      return typeof result === 'string' ? fill(result, words, names) : fill(result[1], result[0], names);
+    } finally {
+      wordsInUse = nested;
+    }
+  }
+
+  return [(text, config) => withInput(text, config, call), maxStringLength];
+}

@@ -1,0 +1,75 @@
+#include "parser_script.hpp"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "environment.hpp"
+#include "parse_call.hpp"
+#include "parser_script_source.hpp"
+
+namespace argline::addon {
+namespace {
+
+constexpr const char* kFailedToRegister = "Failed to register function `parser`";
+
+Result<napi_value> make_function(napi_env env, std::string_view name, napi_callback callback,
+                                 void* data) {
+  return napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_function(env, name.data(), name.size(), callback, data, out);
+      },
+      kFailedToRegister);
+}
+
+// The script's value: the function that takes the native pieces. The script
+// is the module's own text, and it takes what it relies on from the host
+// now, at load, so that nothing a caller changes later reaches it.
+Result<napi_value> compile_script(napi_env env) {
+  napi_value source = nullptr;
+  napi_status status = napi_create_string_utf8(env, kParserScriptSource.data(),
+                                               kParserScriptSource.size(), &source);
+  napi_value factory = nullptr;
+  if (status == napi_ok) status = napi_run_script(env, source, &factory);
+  if (status != napi_ok) return CallError(status, kFailedToRegister);
+  return factory;
+}
+
+}  // namespace
+
+Result<napi_value> make_parser(napi_env env) {
+  auto environment = std::make_unique<Environment>();
+  Environment* kept = environment.get();
+  auto parse = make_function(env, "parse", parse_entry, kept);
+  if (!parse.ok()) return parse;
+  if (!Environment::tie(env, parse.value(), std::move(environment))) {
+    return CallError(napi_generic_failure, kFailedToRegister);
+  }
+  auto is_array = make_function(env, "isArray", is_array_entry, nullptr);
+  if (!is_array.ok()) return is_array;
+  auto is_error = make_function(env, "isError", is_error_entry, nullptr);
+  if (!is_error.ok()) return is_error;
+  auto factory = compile_script(env);
+  if (!factory.ok()) return factory;
+
+  // [parser, the longest string the host makes]
+  const std::array<napi_value, 3> pieces{parse.value(), is_array.value(), is_error.value()};
+  napi_value undefined = nullptr;
+  napi_value made = nullptr;
+  napi_value parser = nullptr;
+  napi_value longest = nullptr;
+  double longest_string = 0;
+  napi_status status = napi_get_undefined(env, &undefined);
+  if (status == napi_ok) {
+    status = napi_call_function(env, undefined, factory.value(), pieces.size(), pieces.data(),
+                                &made);
+  }
+  if (status == napi_ok) status = napi_get_element(env, made, 0, &parser);
+  if (status == napi_ok) status = napi_get_element(env, made, 1, &longest);
+  if (status == napi_ok) status = napi_get_value_double(env, longest, &longest_string);
+  if (status != napi_ok) return CallError(status, kFailedToRegister);
+  if (longest_string >= 1) kept->max_string_bytes = static_cast<std::size_t>(longest_string);
+  return parser;
+}
+
+}  // namespace argline::addon

@@ -1,0 +1,142 @@
+#include "encoded_result.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace argline::boundary {
+namespace {
+
+constexpr std::string_view kCollectorKey = "__text";
+// Linear search beats hashing for the few names most configurations have.
+constexpr std::size_t kMostNamesSearchedInOrder = 16;
+
+// The UTF-16 code units of valid UTF-8: one per character, two for a
+// character of four bytes.
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  }
+  return units;
+}
+
+// A message of more than this many bytes is thrown cut, as every message the
+// module makes.
+constexpr std::size_t kCutMessageBytes = 1024;
+
+std::string key_failure_message(std::string_view key) {
+  std::string message = "Failed to set property with field `";
+  const std::size_t total = message.size() + key.size() + 1;
+  if (total <= kCutMessageBytes) return message.append(key).append("`");
+  std::size_t end = kCutMessageBytes - message.size();
+  // Step back over UTF-8 continuation bytes to the start of a character.
+  while (end > 0 && (static_cast<unsigned char>(key[end]) & 0xC0) == 0x80) --end;
+  message.append(key.substr(0, end));
+  return message.append("... (message cut from ").append(std::to_string(total)).append(" bytes)");
+}
+
+class ResultWriter {
+ public:
+  ResultWriter(std::size_t entries, std::size_t bytes) {
+    result_.bytes.reserve(bytes);
+    result_.words.reserve(kHeaderWords + 2 * entries);
+    result_.words.resize(kHeaderWords, 0);
+  }
+
+  // Appends a piece and its end word.
+  void piece(std::string_view text) {
+    std::int32_t flag = 0;
+    if (string_bytes_ > 0 && string_bytes_ + text.size() > kStringBytes) {
+      result_.string_ends.push_back(result_.bytes.size());
+      string_bytes_ = 0;
+      string_units_ = 0;
+      flag = kNewString;
+    }
+    result_.bytes.append(text);
+    string_bytes_ += text.size();
+    string_units_ += utf16_units(text);
+    result_.words.push_back(static_cast<std::int32_t>(string_units_) | flag);
+  }
+
+  void name(std::int32_t index) { result_.words.push_back(~index); }
+
+  void entry_done() { ++entries_; }
+
+  EncodedResult finish(ResultFailure failure = ResultFailure::kNone, std::int32_t detail = 0) {
+    result_.words.resize(kHeaderWords + 2 * entries_);
+    result_.string_ends.push_back(result_.bytes.size());
+    result_.words[0] = static_cast<std::int32_t>(entries_);
+    result_.words[1] = static_cast<std::int32_t>(failure);
+    result_.words[2] = detail;
+    return std::move(result_);
+  }
+
+  // The failure message becomes a string of its own, the last.
+  EncodedResult finish_with_message(std::string_view message) {
+    result_.string_ends.push_back(result_.bytes.size());
+    result_.bytes.append(message);
+    return finish(ResultFailure::kKeyFailed);
+  }
+
+ private:
+  EncodedResult result_;
+  std::size_t entries_ = 0;
+  std::size_t string_bytes_ = 0;
+  std::size_t string_units_ = 0;
+};
+
+}  // namespace
+
+KeyNames::KeyNames(const ParserConfig& config) {
+  names_.reserve(config.options.size() + 1);
+  for (const OptionConfig& option : config.options) names_.push_back(option.name);
+  names_.push_back(kCollectorKey);
+}
+
+std::int32_t KeyNames::find(std::string_view key) const noexcept {
+  const std::size_t searched = std::min(names_.size(), kMostNamesSearchedInOrder);
+  for (std::size_t i = 0; i < searched; ++i) {
+    if (names_[i] == key) return static_cast<std::int32_t>(i);
+  }
+  // Beyond those, only the collector key is worth a number: the rest come
+  // back as pieces, which costs a string but no search.
+  if (names_.back() == key) return static_cast<std::int32_t>(names_.size() - 1);
+  return -1;
+}
+
+EncodedResult encode_result(ParsedValues values, const KeyNames& names,
+                            std::size_t max_string_bytes) {
+  // Ends must stay below the flag that marks a new string.
+  const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
+  std::vector<ParsedValues::Entry> entries = std::move(values).release();
+  std::size_t bytes = 0;
+  for (const ParsedValues::Entry& entry : entries) bytes += entry.first.size() + entry.second.size();
+  ResultWriter writer(entries.size(), bytes);
+  for (ParsedValues::Entry& entry : entries) {
+    const std::string& key = entry.first;
+    const std::string& value = entry.second;
+    if (value.size() > longest) return writer.finish(ResultFailure::kValueTooLong);
+    const std::size_t nul = key.find('\0');
+    if (nul != std::string::npos) {
+      return writer.finish(ResultFailure::kKeyHoldsNul, static_cast<std::int32_t>(nul));
+    }
+    const std::int32_t index = names.find(key);
+    if (index >= 0) {
+      writer.name(index);
+    } else if (key.size() > longest) {
+      return writer.finish_with_message(key_failure_message(key));
+    } else {
+      writer.piece(key);
+    }
+    writer.piece(value);
+    writer.entry_done();
+    // Each entry goes as soon as it is copied, so a long result is held
+    // about once, not twice.
+    std::string().swap(entry.second);
+    std::string().swap(entry.first);
+  }
+  return writer.finish();
+}
+
+}  // namespace argline::boundary

@@ -1,0 +1,65 @@
+// A parse's entries as they cross back in one go: the key and value texts
+// as pieces of a few strings, and the words that cut them apart (their
+// layout is written down with the code that reads them, fill_result.mjs).
+// Keys that are option names or "__text", which the reader already holds as
+// strings, come back as numbers, so that no key string is made twice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "argline/parsed_values.hpp"
+#include "argline/types.hpp"
+
+namespace argline::boundary {
+
+// What ends a result early, after the entries before it are set.
+enum class ResultFailure : std::int32_t {
+  kNone = 0,
+  kKeyHoldsNul = 1,
+  kValueTooLong = 2,
+  kKeyFailed = 3,
+};
+
+inline constexpr std::size_t kHeaderWords = 3;
+inline constexpr std::int32_t kNewString = 0x40000000;
+// A string is cut well before the host's longest, so that a long result
+// never needs one string the host cannot make.
+inline constexpr std::size_t kStringBytes = std::size_t{1} << 24;
+
+// The reader's key names: the option names in order, then "__text". Views
+// into the configuration, which must outlive this.
+class KeyNames {
+ public:
+  explicit KeyNames(const ParserConfig& config);
+
+  // The index of the first name equal to `key`, or -1.
+  std::int32_t find(std::string_view key) const noexcept;
+
+ private:
+  std::vector<std::string_view> names_;
+};
+
+struct EncodedResult {
+  // Every piece, in order; the strings are consecutive ranges of it.
+  std::string bytes;
+  // Where each string ends in `bytes`.
+  std::vector<std::size_t> string_ends;
+  std::vector<std::int32_t> words;
+};
+
+// Encodes the entries of `values`, in the map's order, until one cannot be a
+// JavaScript string of at most `max_string_bytes` bytes or its key holds a
+// NUL; entries from there on are dropped. A key that cannot be made adds its
+// failure message as one more string.
+//
+// Example, with the names {"file"}:
+//   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29)
+//   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 4, 8, ~0, 9}
+EncodedResult encode_result(ParsedValues values, const KeyNames& names,
+                            std::size_t max_string_bytes);
+
+}  // namespace argline::boundary

@@ -1,0 +1,96 @@
+// The result object of a call, filled from what the parse sent back in one
+// crossing: the keys and values as pieces of one or a few strings, and an
+// Int32Array of words that cut them apart, shared by the native and
+// WebAssembly builds.
+//
+// Words:
+//   [0] the number of entries to set, n
+//   [1] what ends the call after them: NO_FAILURE, KEY_HOLDS_NUL (with [2]
+//       the byte offset of the NUL in the key), VALUE_TOO_LONG, or
+//       KEY_FAILED (with its message as the last string)
+//   [2] that failure's number
+//   then two words per entry, in the map's order:
+//     key        ~i (negative) for the reader's i-th key name (the option
+//                names, then "__text"), else where the key's piece ends
+//     value end  where the value's piece ends
+// A piece starts where the one before it ended; an end of NEW_CHUNK or more
+// says that its piece starts at 0 in the next string, at NEW_CHUNK less.
+// Ends count UTF-16 code units.
+//
+// Example:
+//   fill('modeprodx', Int32Array.of(2, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
+//   // { mode: 'prod', file: 'x' }
+
+export const NO_FAILURE = 0;
+export const KEY_HOLDS_NUL = 1;
+export const VALUE_TOO_LONG = 2;
+export const KEY_FAILED = 3;
+export const HEADER_WORDS = 3;
+export const NEW_CHUNK = 0x40000000;
+
+const { getOwnPropertyDescriptor } = Object;
+const ObjectPrototype = Object.prototype;
+
+// `fail(code, message)` makes the error a call throws.
+export function createFiller(fail) {
+  // Plain assignment, as a native property set makes it: a setter on
+  // Object.prototype runs, and `__proto__` meets its setter. Strict code
+  // refuses what that skips without a word, a name that Object.prototype
+  // holds read-only or as a getter alone; anything else was thrown by a
+  // setter.
+  function assign(result, key, value) {
+    try {
+      result[key] = value;
+    } catch (error) {
+      const inherited = getOwnPropertyDescriptor(ObjectPrototype, key);
+      if (inherited === undefined || inherited.writable || inherited.set !== undefined) throw error;
+    }
+  }
+
+  function failure(words, last) {
+    switch (words[1]) {
+      case KEY_HOLDS_NUL:
+        return fail('GenericFailure', `nul byte found in provided data at position: ${words[2]}`);
+      case VALUE_TOO_LONG:
+        return fail('GenericFailure', 'Failed to convert the value text into a JavaScript string');
+      default:
+        return fail('GenericFailure', last);
+    }
+  }
+
+  // `strings` is the one string, or a list of them.
+  return function fill(strings, words, names) {
+    const result = {};
+    const count = words[0];
+    const list = typeof strings === 'string' ? null : strings;
+    let next = 1;
+    let text = list === null ? strings : list[0];
+    let at = 0;
+    for (let i = 0, w = HEADER_WORDS; i < count; i++, w += 2) {
+      let end = words[w];
+      let key;
+      if (end < 0) {
+        key = names[~end];
+      } else {
+        if (end >= NEW_CHUNK) {
+          text = list[next++];
+          at = 0;
+          end -= NEW_CHUNK;
+        }
+        key = text.slice(at, end);
+        at = end;
+      }
+      end = words[w + 1];
+      if (end >= NEW_CHUNK) {
+        text = list[next++];
+        at = 0;
+        end -= NEW_CHUNK;
+      }
+      const value = text.slice(at, end);
+      at = end;
+      assign(result, key, value);
+    }
+    if (words[1] !== NO_FAILURE) throw failure(words, list === null ? strings : list[list.length - 1]);
+    return result;
+  };
+}

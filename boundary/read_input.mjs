@@ -1,0 +1,450 @@
+// The one reader of a call's input, shared by the native and WebAssembly
+// builds: the text, then the configuration in a fixed order with the host's
+// ordinary reads (getters run, the first failure ends the read), with the
+// errors a caller sees. It packs the configuration as it reads it, for one
+// crossing into the parse:
+//   packed  every text of the configuration in read order (option names,
+//           prefixes, separators, then each quotes entry's texts), each
+//           followed by U+0000, so that a lone surrogate at the end of one
+//           text never pairs with the start of the next;
+//   shape   an Int32Array: shape[0] is the number of its words in use, then
+//           the option count and each name's length, the prefix count and
+//           lengths, the separator count and lengths, the quotes entry count
+//           and, per entry, its text count and lengths. Lengths count UTF-16
+//           code units, which the packed string's UTF-8 form gives back.
+// A call whose texts are all `===` the previous call's, in the same shape,
+// gets the previous packed string again, which the parse has seen before.
+//
+// No host API is used here: what differs between hosts (telling arrays,
+// Proxies and Error objects apart, the longest string) comes in through
+// `host`, and this file runs as an ES module (the WebAssembly build) or
+// inside the native module's own script.
+//
+// Example:
+//   const { withInput } = createReader({ isArray, isNativeError, maxStringLength });
+//   withInput('--env=prod', config, (text, packed, shape, names) => ...);
+
+// Taken once, so that a caller replacing these globals later cannot change
+// how errors are made, values described or strings converted. `JSON` is the
+// one looked up on every use, on the global object of the moment's `JSON`.
+const NativeError = Error;
+const NativeString = String;
+const NativeObject = Object;
+const { apply, defineProperty, set, setPrototypeOf } = Reflect;
+const { keys } = Object;
+const globalObject = globalThis;
+const NativeInt32Array = Int32Array;
+const NativeRangeError = RangeError;
+const hasToWellFormed = typeof String.prototype.toWellFormed === 'function';
+const toWellFormed = String.prototype.toWellFormed;
+const isWellFormed = String.prototype.isWellFormed;
+// Node.js, Bun and Deno count UTF-8 bytes without making them.
+const bufferByteLength =
+  typeof globalThis.Buffer?.byteLength === 'function' ? globalThis.Buffer.byteLength : null;
+
+// The reader's own lists: arrays whose prototype chain ends at once, so that
+// an accessor a caller put on Array.prototype (which the holes of the
+// caller's arrays read through) never meets the reader's own stores.
+class OwnList extends Array {}
+setPrototypeOf(OwnList.prototype, null);
+
+// Appends `value` as an own element, whatever Array.prototype holds.
+function append(list, value) {
+  defineProperty(list, list.length, { value, writable: true, enumerable: true, configurable: true });
+}
+
+// A failure of the call, in the making: a Node-API status name, a message
+// that gains suffixes on its way out, and the value that JavaScript code threw
+// while a value was being described, if any. The message is kept in pieces
+// until it is thrown: a description may quote a string as long as the
+// engine's longest, and the whole message may then be longer than that.
+export class CallError {
+  // Own fields from the start: a read-only `code` that a caller put on
+  // Object.prototype cannot stop the constructor.
+  code;
+  pieces;
+  caught;
+  hasCaught;
+
+  constructor(code, message, caught = undefined, hasCaught = false) {
+    this.code = code;
+    if (typeof message === 'string') {
+      this.pieces = new OwnList();
+      append(this.pieces, message);
+    } else {
+      this.pieces = message;
+    }
+    this.caught = caught;
+    this.hasCaught = hasCaught;
+  }
+
+  withSuffix(suffix) {
+    append(this.pieces, suffix);
+    return this;
+  }
+
+  // The message as thrown: whole, or, when the engine cannot hold it, its
+  // first 1024 bytes (cut back to a character) and its length. Messages are
+  // UTF-8 text to the engine, which takes one only up to its longest string
+  // in bytes, so a message of more bytes than that is cut too.
+  message(maxStringLength) {
+    let text;
+    try {
+      text = wellFormed(joined(this.pieces));
+    } catch (error) {
+      if (!(error instanceof NativeRangeError)) throw error;
+      return cutMessage(this.pieces);
+    }
+    // At most three bytes a code unit: only a long message needs counting.
+    if (text.length * 3 > maxStringLength && utf8Length(text) > maxStringLength) {
+      return cutMessage(this.pieces);
+    }
+    return text;
+  }
+}
+
+function joined(pieces) {
+  let text = '';
+  for (let i = 0; i < pieces.length; i++) text += pieces[i];
+  return text;
+}
+
+const CUT_MESSAGE_BYTES = 1024;
+
+// Text reaches the parse as UTF-8, in which a lone surrogate has become
+// U+FFFD; messages and keys made from it follow.
+const loneSurrogates = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+export function wellFormed(text) {
+  if (hasToWellFormed) return apply(isWellFormed, text, []) ? text : apply(toWellFormed, text, []);
+  return text.replace(loneSurrogates, '\uFFFD');
+}
+
+// UTF-8 bytes of a well-formed text.
+function utf8Length(text) {
+  if (bufferByteLength !== null) return apply(bufferByteLength, undefined, [text, 'utf8']);
+  let bytes = text.length;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0xd800 && unit <= 0xdbff) {
+      // A surrogate pair: 4 bytes for its 2 units.
+      bytes += 2;
+      i += 1;
+    } else if (unit >= 0x800) {
+      bytes += 2;
+    } else if (unit >= 0x80) {
+      bytes += 1;
+    }
+  }
+  return bytes;
+}
+
+// The first CUT_MESSAGE_BYTES bytes of the message, cut back to a
+// character, and its length in bytes.
+function cutMessage(pieces) {
+  let head = '';
+  for (let i = 0; i < pieces.length && head.length < CUT_MESSAGE_BYTES; i++) {
+    head += pieces[i].slice(0, CUT_MESSAGE_BYTES);
+  }
+  head = wellFormed(head);
+  let bytes = 0;
+  let end = 0;
+  while (end < head.length) {
+    const unit = head.charCodeAt(end);
+    const units = unit >= 0xd800 && unit <= 0xdbff ? 2 : 1;
+    const size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : units === 2 ? 4 : 3;
+    if (bytes + size > CUT_MESSAGE_BYTES) break;
+    bytes += size;
+    end += units;
+  }
+  let total = 0;
+  for (let i = 0; i < pieces.length; i++) total += utf8Length(wellFormed(pieces[i]));
+  return `${head.slice(0, end)}... (message cut from ${total} bytes)`;
+}
+
+const FAILED_DESCRIPTION = 'Failed to describe a value that is not a string';
+
+function missingField(name) {
+  return new CallError('InvalidArg', `Missing field \`${name}\``);
+}
+
+// The type name of a value as Node-API's typeof reports it. A BigInt has a
+// type of its own there, which is named "Unknown".
+function typeName(value) {
+  switch (typeof value) {
+    case 'undefined':
+      return 'Undefined';
+    case 'boolean':
+      return 'Boolean';
+    case 'number':
+      return 'Number';
+    case 'string':
+      return 'String';
+    case 'symbol':
+      return 'Symbol';
+    case 'function':
+      return 'Function';
+    case 'object':
+      return value === null ? 'Null' : 'Object';
+    default:
+      return 'Unknown';
+  }
+}
+
+// A named-property read as Node-API makes it: the value is converted to an
+// object first, so undefined and null fail with the host's own TypeError and
+// a primitive is read through its wrapper.
+function getNamed(value, name) {
+  if (value === undefined || value === null) keys(value); // throws the host's TypeError
+  return typeof value === 'object' || typeof value === 'function'
+    ? value[name]
+    : NativeObject(value)[name];
+}
+
+// Where one read writes the packed configuration: the texts as read and the
+// shape words. One is kept for the calls of a host; a call that starts while
+// another is reading (a getter that calls parser) gets one of its own.
+class InputWriter {
+  shape = new NativeInt32Array(64);
+  used = 1;
+  texts = new OwnList();
+  count = 0;
+
+  reset() {
+    this.used = 1;
+    this.count = 0;
+    return this;
+  }
+
+  word(value) {
+    if (this.used === this.shape.length) {
+      const grown = new NativeInt32Array(this.shape.length * 2);
+      grown.set(this.shape);
+      this.shape = grown;
+    }
+    this.shape[this.used++] = value;
+  }
+
+  text(value) {
+    if (this.count === this.texts.length) append(this.texts, value);
+    else this.texts[this.count] = value;
+    this.count++;
+    this.word(value.length);
+  }
+}
+
+// The packed form last sent, kept to be sent again while nothing changes.
+class PreviousInput {
+  packed = '\0';
+  shape = new NativeInt32Array(64);
+  texts = new OwnList();
+  count = -1;
+  // The option names as the parse's keys: well-formed, then "__text".
+  names = new OwnList();
+
+  matches(writer) {
+    if (writer.count !== this.count || writer.used !== this.shape[0]) return false;
+    for (let i = 1; i < writer.used; i++) if (writer.shape[i] !== this.shape[i]) return false;
+    for (let i = 0; i < writer.count; i++) if (writer.texts[i] !== this.texts[i]) return false;
+    return true;
+  }
+
+  take(writer) {
+    writer.shape[0] = writer.used;
+    if (this.shape.length < writer.used) this.shape = new NativeInt32Array(writer.shape.length);
+    this.shape.set(writer.shape.subarray(0, writer.used));
+    let packed = '';
+    for (let i = 0; i < writer.count; i++) {
+      const text = writer.texts[i];
+      if (i === this.texts.length) append(this.texts, text);
+      else this.texts[i] = text;
+      packed += text;
+      packed += '\0';
+    }
+    this.packed = packed;
+    this.count = writer.count;
+    const optionCount = writer.shape[1];
+    const names = new OwnList();
+    for (let i = 0; i < optionCount; i++) append(names, wellFormed(writer.texts[i]));
+    append(names, '__text');
+    this.names = names;
+  }
+}
+
+export function createReader(host) {
+  const isArray = host.isArray;
+  const isNativeError = host.isNativeError;
+  const maxStringLength = host.maxStringLength;
+
+  // JavaScript code run while a value was being described threw: the
+  // thrown value travels with the error, its string form as the message.
+  // When even that conversion throws, the new exception reaches the caller.
+  function caughtError(thrown) {
+    return new CallError('GenericFailure', `${thrown}`, thrown, true);
+  }
+
+  // A call made while describing a value: what it throws is caught, as an
+  // exception left pending by a host call is taken off the environment.
+  function describing(body, argument) {
+    try {
+      return body(argument);
+    } catch (thrown) {
+      throw caughtError(thrown);
+    }
+  }
+
+  function describedString(value) {
+    if (typeof value !== 'string') throw new CallError('StringExpected', FAILED_DESCRIPTION);
+    return value;
+  }
+
+  const readJson = () => getNamed(globalObject, 'JSON');
+  const readStringify = (json) => getNamed(json, 'stringify');
+
+  function jsonText(value) {
+    const json = describing(readJson);
+    const stringify = describing(readStringify, json);
+    if (typeof stringify !== 'function') throw new CallError('InvalidArg', FAILED_DESCRIPTION);
+    return describedString(describing(() => apply(stringify, json, [value])));
+  }
+
+  function functionName(fn) {
+    const name = describedString(describing(() => fn.name));
+    return name === '' ? 'anonymous' : name;
+  }
+
+  function describe(value) {
+    const type = typeName(value);
+    const pieces = new OwnList();
+    append(pieces, 'Failed to convert value `');
+    switch (type) {
+      case 'Boolean':
+      case 'Number':
+        append(pieces, `${type} ${NativeString(value)} `);
+        break;
+      case 'Object':
+        append(pieces, 'Object ');
+        append(pieces, jsonText(value));
+        break;
+      case 'Function':
+        append(pieces, 'function ');
+        append(pieces, functionName(value));
+        append(pieces, '(..) ');
+        break;
+      default:
+        append(pieces, type);
+    }
+    append(pieces, '` into a string');
+    return pieces;
+  }
+
+  function readText(value) {
+    if (typeof value === 'string') return value;
+    throw new CallError('StringExpected', describe(value));
+  }
+
+  // Lists as Node-API tells them: a Proxy is no array, even of an array, and
+  // neither is a revoked one. A value once found to be a real array stays
+  // one, so the answer is kept for the arrays a caller passes again.
+  const knownArrays = new WeakSet();
+  function isListArray(value) {
+    if (typeof value !== 'object' || value === null) return false;
+    if (knownArrays.has(value)) return true;
+    if (!isArray(value)) return false;
+    knownArrays.add(value);
+    return true;
+  }
+
+  function listLength(value) {
+    if (!isListArray(value)) throw new CallError('InvalidArg', 'Given napi value is not an array');
+    return value.length;
+  }
+
+  function readTextList(value, writer) {
+    const length = listLength(value);
+    writer.word(length);
+    for (let index = 0; index < length; index++) writer.text(readText(value[index]));
+  }
+
+  function readQuotes(value, writer) {
+    const length = listLength(value);
+    writer.word(length);
+    for (let index = 0; index < length; index++) readTextList(value[index], writer);
+  }
+
+  function readOptionName(element) {
+    const name = getNamed(element, 'name');
+    if (name === undefined) throw missingField('name');
+    try {
+      return readText(name);
+    } catch (error) {
+      if (error instanceof CallError) error.withSuffix(' on OptionConfig.name');
+      throw error;
+    }
+  }
+
+  function readOptions(value, writer) {
+    const length = listLength(value);
+    writer.word(length);
+    for (let index = 0; index < length; index++) writer.text(readOptionName(value[index]));
+  }
+
+  function readConfigField(config, name, read, writer) {
+    const value = getNamed(config, name);
+    if (value === undefined) throw missingField(name);
+    try {
+      read(value, writer);
+    } catch (error) {
+      if (error instanceof CallError) error.withSuffix(` on ParserConfig.${name}`);
+      throw error;
+    }
+  }
+
+  function readParserConfig(config, writer) {
+    readConfigField(config, 'options', readOptions, writer);
+    readConfigField(config, 'prefixes', readTextList, writer);
+    readConfigField(config, 'separators', readTextList, writer);
+    readConfigField(config, 'quotes', readQuotes, writer);
+  }
+
+  // The thrown form of a CallError. `code` is set by plain assignment,
+  // strict mode or not: a setter on the prototype runs, a read-only
+  // inherited `code` leaves it unset.
+  function reported(error) {
+    if (error.hasCaught && isNativeError(error.caught)) return error.caught;
+    const thrown = new NativeError(error.message(maxStringLength));
+    set(thrown, 'code', error.code);
+    return thrown;
+  }
+
+  function fail(code, message) {
+    return reported(new CallError(code, message));
+  }
+
+  const sharedWriter = new InputWriter();
+  let reading = false;
+  const previous = new PreviousInput();
+
+  // Reads the text and the configuration, then runs `body` with the text,
+  // the packed configuration, its shape and the option names as keys. A
+  // failure of the reader's own becomes its thrown error; anything else
+  // (what a getter threw, the host's own TypeError) reaches the caller
+  // unchanged.
+  function withInput(text, config, body) {
+    const nested = reading;
+    const writer = nested ? new InputWriter() : sharedWriter.reset();
+    reading = true;
+    let checked;
+    try {
+      checked = readText(text);
+      readParserConfig(config, writer);
+    } catch (error) {
+      throw error instanceof CallError ? reported(error) : error;
+    } finally {
+      reading = nested;
+    }
+    if (!previous.matches(writer)) previous.take(writer);
+    return body(checked, previous.packed, previous.shape, previous.names);
+  }
+
+  return { withInput, fail };
+}
