@@ -1,24 +1,21 @@
 // The C interface of the WebAssembly module, for the JavaScript boundary in
-// this folder (boundary.mjs). JavaScript reads and checks the configuration,
-// writes the text and the configuration into one request buffer, and reads
-// the result back from a response buffer; both live in the module's memory.
+// this folder (boundary.mjs), which reads and checks the input with the
+// shared reader and writes the text and the packed configuration into the
+// module's memory; the result goes back in one block, for the shared filler.
 //
-// Request, every number a little-endian u32, every text its byte length and
-// then its bytes:
-//   text
-//   option count, then each option name
-//   prefix count, then each prefix
-//   separator count, then each separator
-//   quotes entry count, then for each entry its text count and its texts
-// Response of argline_parse: entry count, then for each entry, in the order
-// the map holds them (first appearance in the text), key length, value
-// length, key bytes, value bytes.
-// Response of argline_tokenize: token count, then each token's byte offset
-// in the text and its byte length.
+// argline_parse(text, text bytes, packed, packed bytes, shape, shape words,
+// longest string in bytes) returns a block of little-endian u32 words:
+//   string count s, word count w, byte count b,
+//   s string ends (byte offsets into the bytes), w result words, b bytes.
+// argline_tokenize(text, text bytes, packed, packed bytes, shape, shape
+// words) returns: token count, then each token's byte offset in the text
+// and its byte length.
+// Both return 0 when the packed configuration does not fit its shape or
+// memory cannot grow.
 //
 // Example (JavaScript):
-//   const request = exports.argline_alloc(size);  // ...fill it...
-//   const response = exports.argline_parse(request, size);
+//   const block = exports.argline_alloc(size);  // ...text, packed, shape...
+//   const response = exports.argline_parse(text, n, packed, m, shape, k, max);
 //   // ...read it..., then exports.argline_free(response)
 
 #include <argline.hpp>
@@ -26,76 +23,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <string>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "config_cache.hpp"
+#include "encoded_result.hpp"
 
 namespace argline::wasm {
 namespace {
 
-// Reads the request front to back; any read past its end makes it invalid.
-class RequestReader {
- public:
-  RequestReader(const unsigned char* data, std::size_t size) : at_(data), end_(data + size) {}
-
-  std::optional<std::uint32_t> number() {
-    if (end_ - at_ < 4) return std::nullopt;
-    std::uint32_t value = 0;
-    for (int shift = 0; shift < 32; shift += 8) value |= std::uint32_t{*at_++} << shift;
-    return value;
-  }
-
-  std::optional<std::string> text() {
-    const auto length = number();
-    if (!length || static_cast<std::size_t>(end_ - at_) < *length) return std::nullopt;
-    std::string bytes(reinterpret_cast<const char*>(at_), *length);
-    at_ += *length;
-    return bytes;
-  }
-
-  std::optional<std::vector<std::string>> texts() {
-    const auto count = number();
-    if (!count) return std::nullopt;
-    std::vector<std::string> list;
-    for (std::uint32_t i = 0; i < *count; ++i) {
-      auto item = text();
-      if (!item) return std::nullopt;
-      list.push_back(std::move(*item));
-    }
-    return list;
-  }
-
- private:
-  const unsigned char* at_;
-  const unsigned char* end_;
-};
-
-struct Request {
-  std::string text;
-  ParserConfig config;
-};
-
-std::optional<Request> read_request(const unsigned char* data, std::size_t size) {
-  RequestReader reader(data, size);
-  Request request;
-  auto text = reader.text();
-  auto names = text ? reader.texts() : std::nullopt;
-  auto prefixes = names ? reader.texts() : std::nullopt;
-  auto separators = prefixes ? reader.texts() : std::nullopt;
-  auto quote_count = separators ? reader.number() : std::nullopt;
-  if (!quote_count) return std::nullopt;
-  for (std::uint32_t i = 0; i < *quote_count; ++i) {
-    auto entry = reader.texts();
-    if (!entry) return std::nullopt;
-    request.config.quotes.push_back(std::move(*entry));
-  }
-  request.text = std::move(*text);
-  for (std::string& name : *names) request.config.options.push_back({std::move(name)});
-  request.config.prefixes = std::move(*prefixes);
-  request.config.separators = std::move(*separators);
-  return request;
-}
+// One instance runs one call at a time.
+boundary::ConfigCache configs;
 
 // Writes a response into one block of malloc'd memory, which the caller
 // frees with argline_free.
@@ -107,7 +46,7 @@ class ResponseWriter {
   bool ok() const { return start_ != nullptr; }
   unsigned char* release() { return start_; }
 
-  void number(std::size_t value) {
+  void number(std::uint64_t value) {
     const auto word = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8) *at_++ = static_cast<unsigned char>(word >> shift);
   }
@@ -121,24 +60,20 @@ class ResponseWriter {
   unsigned char* at_;
 };
 
-unsigned char* write_values(ParsedValues values) {
-  std::size_t size = 4;
-  for (const ParsedValues::Entry& entry : values) {
-    size += 8 + entry.first.size() + entry.second.size();
-  }
-  ResponseWriter response(size);
+unsigned char* write_result(const boundary::EncodedResult& result) {
+  ResponseWriter response(4 * (3 + result.string_ends.size() + result.words.size()) +
+                          result.bytes.size());
   if (!response.ok()) return nullptr;
-  response.number(values.size());
-  for (const ParsedValues::Entry& entry : std::move(values).release()) {
-    response.number(entry.first.size());
-    response.number(entry.second.size());
-    response.bytes(entry.first);
-    response.bytes(entry.second);
-  }
+  response.number(result.string_ends.size());
+  response.number(result.words.size());
+  response.number(result.bytes.size());
+  for (const std::size_t end : result.string_ends) response.number(end);
+  for (const std::int32_t word : result.words) response.number(static_cast<std::uint32_t>(word));
+  response.bytes(result.bytes);
   return response.release();
 }
 
-unsigned char* write_tokens(const std::string& text, const std::vector<Token>& tokens) {
+unsigned char* write_tokens(std::string_view text, const std::vector<Token>& tokens) {
   ResponseWriter response(4 + 8 * tokens.size());
   if (!response.ok()) return nullptr;
   response.number(tokens.size());
@@ -147,6 +82,11 @@ unsigned char* write_tokens(const std::string& text, const std::vector<Token>& t
     response.number(token.size());
   }
   return response.release();
+}
+
+const boundary::CachedConfig* config_of(const char* packed, std::size_t packed_bytes,
+                                        const std::int32_t* shape, std::size_t shape_words) {
+  return configs.find_or_compile({packed, packed_bytes}, {shape, shape_words});
 }
 
 }  // namespace
@@ -170,28 +110,33 @@ __attribute__((export_name("argline_free"))) void argline_free(void* block) {
   std::free(block);
 }
 
-// Parses a request; returns the response, or 0 when the request is invalid or
-// memory cannot grow for the response.
 __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
-    const unsigned char* request, std::size_t size) {
+    const char* text, std::size_t text_bytes, const char* packed, std::size_t packed_bytes,
+    const std::int32_t* shape, std::size_t shape_words, std::size_t max_string_bytes) {
   using namespace argline::wasm;
-  auto read = read_request(request, size);
-  if (!read) return nullptr;
-  return write_values(argline::run_parser(std::move(read->text), std::move(read->config)));
+  const argline::boundary::CachedConfig* config =
+      config_of(packed, packed_bytes, shape, shape_words);
+  if (config == nullptr) return nullptr;
+  return write_result(argline::boundary::encode_result(
+      argline::run_parser(std::string_view(text, text_bytes), config->compiled), config->names,
+      max_string_bytes));
 }
 
-// Splits the text of a request into tokens with its quote pairs; the rest of
-// the configuration is not used.
+// Splits the text into tokens with the configuration's quote pairs; the
+// rest of the configuration is not used.
 __attribute__((export_name("argline_tokenize"))) unsigned char* argline_tokenize(
-    const unsigned char* request, std::size_t size) {
+    const char* text, std::size_t text_bytes, const char* packed, std::size_t packed_bytes,
+    const std::int32_t* shape, std::size_t shape_words) {
   using namespace argline::wasm;
-  auto read = read_request(request, size);
-  if (!read) return nullptr;
+  const argline::boundary::CachedConfig* config =
+      config_of(packed, packed_bytes, shape, shape_words);
+  if (config == nullptr) return nullptr;
   std::vector<argline::QuotePair> pairs;
-  for (const std::vector<std::string>& entry : read->config.quotes) {
+  for (const std::vector<std::string>& entry : config->compiled.config().quotes) {
     if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
   }
-  return write_tokens(read->text, argline::tokenize(read->text, pairs));
+  const std::string_view view(text, text_bytes);
+  return write_tokens(view, argline::tokenize(view, pairs));
 }
 
 }  // extern "C"

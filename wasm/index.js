@@ -8,7 +8,6 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const util = require('node:util');
-const vm = require('node:vm');
 
 // A module built in this checkout comes first, as with the native binary;
 // the packaged one next.
@@ -31,15 +30,10 @@ function compileModule() {
   return new WebAssembly.Module(fs.readFileSync(file));
 }
 
-// The boundary is an ES module shared with the browser entry; CommonJS
-// cannot import it synchronously on every supported Node.js, so its source
-// is compiled here as a function that returns its one export.
+// The boundary is an ES module shared with the browser entry; Node.js 20.19
+// and later load it synchronously.
 function loadBoundary() {
-  const file = path.join(__dirname, 'boundary.mjs');
-  const source = fs
-    .readFileSync(file, 'utf8')
-    .replace(/^export function createParser\(/m, 'function createParser(');
-  return vm.compileFunction(`${source}\nreturn createParser;`, [], { filename: file })();
+  return require('./boundary.mjs').createParser;
 }
 
 // The module's only import: WASI's random_get, which seeds the hash.
