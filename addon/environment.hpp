@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "config_cache.hpp"
 
@@ -13,6 +14,10 @@ namespace argline::addon {
 
 struct Environment {
   boundary::ConfigCache configs;
+  // The text and the packed configuration of the running call, kept with
+  // their room from call to call; no call runs inside another's native part.
+  std::string text;
+  std::string packed;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;
 

@@ -18,6 +18,8 @@
 namespace argline::addon {
 namespace {
 
+constexpr std::size_t kKeptTextBytes = 64 * 1024;
+
 Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   napi_typedarray_type type = napi_int8_array;
   std::size_t length = 0;
@@ -97,12 +99,19 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   auto* environment = static_cast<Environment*>(data);
 
   // The script has checked that both are strings.
-  std::string text;
-  std::string packed;
+  std::string& text = environment->text;
+  std::string& packed = environment->packed;
   for (auto [value, into] : {std::pair{argv[0], &text}, std::pair{argv[1], &packed}}) {
     const napi_status read = read_string(env, value, *into);
     if (read != napi_ok) return CallError(read, "Failed to read the text of the call");
   }
+  // A long text's room is not kept beyond its call.
+  struct ReleaseLong {
+    std::string& text;
+    ~ReleaseLong() {
+      if (text.capacity() > kKeptTextBytes) std::string().swap(text);
+    }
+  } release_text{text}, release_packed{packed};
   auto shape = int32_words(env, argv[2]);
   if (!shape.ok()) return std::move(shape.error());
   auto words = int32_words(env, argv[3]);

@@ -25,69 +25,67 @@
 #include <string>
 
 // FUNCTION(name, (parameters), (arguments)), in alphabetical order.
-#define ARGLINE_NODE_API_FUNCTIONS(FUNCTION)                                            \
-  FUNCTION(napi_call_function,                                                          \
-           (napi_env env, napi_value recv, napi_value func, size_t argc,                \
-            const napi_value* argv, napi_value* result),                                \
-           (env, recv, func, argc, argv, result))                                       \
-  FUNCTION(napi_coerce_to_string, (napi_env env, napi_value value, napi_value* result), \
-           (env, value, result))                                                        \
-  FUNCTION(napi_create_error,                                                           \
-           (napi_env env, napi_value code, napi_value msg, napi_value* result),         \
-           (env, code, msg, result))                                                    \
-  FUNCTION(napi_create_function,                                                        \
-           (napi_env env, const char* utf8name, size_t length, napi_callback cb,        \
-            void* data, napi_value* result),                                            \
-           (env, utf8name, length, cb, data, result))                                   \
-  FUNCTION(napi_create_object, (napi_env env, napi_value* result), (env, result))       \
-  FUNCTION(napi_create_reference,                                                       \
-           (napi_env env, napi_value value, uint32_t initial_refcount, napi_ref* result), \
-           (env, value, initial_refcount, result))                                      \
-  FUNCTION(napi_create_string_utf8,                                                     \
-           (napi_env env, const char* str, size_t length, napi_value* result),          \
-           (env, str, length, result))                                                  \
-  FUNCTION(napi_delete_reference, (node_api_basic_env env, napi_ref ref), (env, ref))   \
-  FUNCTION(napi_get_and_clear_last_exception, (napi_env env, napi_value* result),       \
-           (env, result))                                                               \
-  FUNCTION(napi_get_array_length, (napi_env env, napi_value value, uint32_t* result),   \
-           (env, value, result))                                                        \
-  FUNCTION(napi_get_cb_info,                                                            \
-           (napi_env env, napi_callback_info cbinfo, size_t* argc, napi_value* argv,    \
-            napi_value* this_arg, void** data),                                         \
-           (env, cbinfo, argc, argv, this_arg, data))                                   \
-  FUNCTION(napi_get_element,                                                            \
-           (napi_env env, napi_value object, uint32_t index, napi_value* result),       \
-           (env, object, index, result))                                                \
-  FUNCTION(napi_get_global, (napi_env env, napi_value* result), (env, result))          \
-  FUNCTION(napi_get_named_property,                                                     \
-           (napi_env env, napi_value object, const char* utf8name, napi_value* result), \
-           (env, object, utf8name, result))                                             \
-  FUNCTION(napi_get_property,                                                           \
-           (napi_env env, napi_value object, napi_value key, napi_value* result),       \
-           (env, object, key, result))                                                  \
-  FUNCTION(napi_get_reference_value, (napi_env env, napi_ref ref, napi_value* result),  \
-           (env, ref, result))                                                          \
-  FUNCTION(napi_get_undefined, (napi_env env, napi_value* result), (env, result))       \
-  FUNCTION(napi_get_value_string_utf8,                                                  \
-           (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result), \
-           (env, value, buf, bufsize, result))                                          \
-  FUNCTION(napi_is_array, (napi_env env, napi_value value, bool* result),               \
-           (env, value, result))                                                        \
-  FUNCTION(napi_is_error, (napi_env env, napi_value value, bool* result),               \
-           (env, value, result))                                                        \
-  FUNCTION(napi_is_exception_pending, (napi_env env, bool* result), (env, result))      \
-  FUNCTION(napi_run_script, (napi_env env, napi_value script, napi_value* result),      \
-           (env, script, result))                                                       \
-  FUNCTION(napi_set_named_property,                                                     \
-           (napi_env env, napi_value object, const char* utf8name, napi_value value),   \
-           (env, object, utf8name, value))                                              \
-  FUNCTION(napi_throw, (napi_env env, napi_value error), (env, error))                  \
-  FUNCTION(napi_throw_error, (napi_env env, const char* code, const char* msg),         \
-           (env, code, msg))                                                            \
-  FUNCTION(napi_typeof, (napi_env env, napi_value value, napi_valuetype* result),       \
-           (env, value, result))                                                        \
-  FUNCTION(napi_wrap,                                                                   \
-           (napi_env env, napi_value js_object, void* native_object,                    \
+#define ARGLINE_NODE_API_FUNCTIONS(FUNCTION)                                             \
+  FUNCTION(napi_call_function,                                                           \
+           (napi_env env, napi_value recv, napi_value func, size_t argc,                 \
+            const napi_value* argv, napi_value* result),                                 \
+           (env, recv, func, argc, argv, result))                                        \
+  FUNCTION(napi_create_array_with_length,                                                \
+           (napi_env env, size_t length, napi_value * result), (env, length, result))    \
+  FUNCTION(napi_create_arraybuffer,                                                      \
+           (napi_env env, size_t byte_length, void** data, napi_value* result),          \
+           (env, byte_length, data, result))                                             \
+  FUNCTION(napi_create_error,                                                            \
+           (napi_env env, napi_value code, napi_value msg, napi_value * result),         \
+           (env, code, msg, result))                                                     \
+  FUNCTION(napi_create_function,                                                         \
+           (napi_env env, const char* utf8name, size_t length, napi_callback cb,         \
+            void* data, napi_value* result),                                             \
+           (env, utf8name, length, cb, data, result))                                    \
+  FUNCTION(napi_create_string_utf8,                                                      \
+           (napi_env env, const char* str, size_t length, napi_value* result),           \
+           (env, str, length, result))                                                   \
+  FUNCTION(napi_create_typedarray,                                                       \
+           (napi_env env, napi_typedarray_type type, size_t length,                      \
+            napi_value arraybuffer, size_t byte_offset, napi_value * result),            \
+           (env, type, length, arraybuffer, byte_offset, result))                        \
+  FUNCTION(napi_get_boolean, (napi_env env, bool value, napi_value* result),             \
+           (env, value, result))                                                         \
+  FUNCTION(napi_get_cb_info,                                                             \
+           (napi_env env, napi_callback_info cbinfo, size_t * argc, napi_value * argv,   \
+            napi_value * this_arg, void** data),                                         \
+           (env, cbinfo, argc, argv, this_arg, data))                                    \
+  FUNCTION(napi_get_element,                                                             \
+           (napi_env env, napi_value object, uint32_t index, napi_value * result),       \
+           (env, object, index, result))                                                 \
+  FUNCTION(napi_get_typedarray_info,                                                     \
+           (napi_env env, napi_value typedarray, napi_typedarray_type * type,            \
+            size_t * length, void** data, napi_value* arraybuffer, size_t* byte_offset), \
+           (env, typedarray, type, length, data, arraybuffer, byte_offset))              \
+  FUNCTION(napi_get_undefined, (napi_env env, napi_value * result), (env, result))       \
+  FUNCTION(napi_get_value_double, (napi_env env, napi_value value, double* result),      \
+           (env, value, result))                                                         \
+  FUNCTION(napi_get_value_string_utf8,                                                   \
+           (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result),  \
+           (env, value, buf, bufsize, result))                                           \
+  FUNCTION(napi_is_array, (napi_env env, napi_value value, bool* result),                \
+           (env, value, result))                                                         \
+  FUNCTION(napi_is_error, (napi_env env, napi_value value, bool* result),                \
+           (env, value, result))                                                         \
+  FUNCTION(napi_is_exception_pending, (napi_env env, bool* result), (env, result))       \
+  FUNCTION(napi_run_script, (napi_env env, napi_value script, napi_value * result),      \
+           (env, script, result))                                                        \
+  FUNCTION(napi_set_element,                                                             \
+           (napi_env env, napi_value object, uint32_t index, napi_value value),          \
+           (env, object, index, value))                                                  \
+  FUNCTION(napi_set_named_property,                                                      \
+           (napi_env env, napi_value object, const char* utf8name, napi_value value),    \
+           (env, object, utf8name, value))                                               \
+  FUNCTION(napi_throw, (napi_env env, napi_value error), (env, error))                   \
+  FUNCTION(napi_throw_error, (napi_env env, const char* code, const char* msg),          \
+           (env, code, msg))                                                             \
+  FUNCTION(napi_wrap,                                                                    \
+           (napi_env env, napi_value js_object, void* native_object,                     \
             node_api_basic_finalize finalize_cb, void* finalize_hint, napi_ref* result), \
            (env, js_object, native_object, finalize_cb, finalize_hint, result))
 
@@ -152,10 +150,10 @@ bool resolve_host_functions() noexcept {
 
 extern "C" {
 
-#define ARGLINE_FORWARDER(name, parameters, arguments)                                  \
-  argline::addon::ReturnOf<decltype(::name)>::type NAPI_CDECL name parameters {         \
-    return reinterpret_cast<decltype(&::name)>(                                         \
-        argline::addon::host_functions[argline::addon::slot_##name]) arguments;         \
+#define ARGLINE_FORWARDER(name, parameters, arguments)                          \
+  argline::addon::ReturnOf<decltype(::name)>::type NAPI_CDECL name parameters { \
+    return reinterpret_cast<decltype(&::name)>(                                 \
+        argline::addon::host_functions[argline::addon::slot_##name]) arguments; \
   }
 ARGLINE_NODE_API_FUNCTIONS(ARGLINE_FORWARDER)
 #undef ARGLINE_FORWARDER
