@@ -21,6 +21,9 @@ namespace argline::boundary {
 struct CachedConfig {
   explicit CachedConfig(CompiledConfig compiled_config)
       : compiled(std::move(compiled_config)), names(compiled.config()) {}
+  // `names` views the texts of `compiled`, which must stay where they are.
+  CachedConfig(const CachedConfig&) = delete;
+  CachedConfig& operator=(const CachedConfig&) = delete;
 
   CompiledConfig compiled;
   KeyNames names;
@@ -45,7 +48,6 @@ class ConfigCache {
 
  private:
   struct Entry {
-    std::uint64_t hash;
     std::string packed;
     std::vector<std::int32_t> shape;
     std::unique_ptr<CachedConfig> config;

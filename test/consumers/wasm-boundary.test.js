@@ -290,7 +290,9 @@ describe('the package entry chooses a build', () => {
   it('wasm where no native binary is there, ARGLINE_NOT_BUILT where neither is', () => {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-wasm-'));
     try {
-      for (const file of ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs']) {
+      const files = ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs',
+        'boundary/read_input.mjs', 'boundary/fill_result.mjs'];
+      for (const file of files) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
       }
@@ -337,8 +339,10 @@ describe('the browser entry', () => {
 });
 
 describe('documented differences', () => {
-  it('the function prints as JavaScript source, not as native code', () => {
-    assert.match(String(native.parser), /\[native code\]/);
+  it('both functions print as JavaScript source, with the same name and length', () => {
+    // Both builds read their input in JavaScript and cross into the parse
+    // once, so neither is a native function.
+    assert.doesNotMatch(String(native.parser), /\[native code\]/);
     assert.doesNotMatch(String(wasm.parser), /\[native code\]/);
     assert.equal(wasm.parser.name, native.parser.name);
     assert.equal(wasm.parser.length, native.parser.length);
