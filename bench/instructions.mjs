@@ -1,15 +1,18 @@
-// Counts the instructions one call of `parser` runs inside its native entry,
-// Node-API and V8 included, against the floor (bench/floor/floor.c: the same
-// Node-API calls and nothing else). Instruction counts do not drift with the
-// machine's load the way times do, so a change to the boundary can be judged
-// from one run. Needs valgrind and a C compiler.
+// Counts the instructions of one whole call of `parser`: the reader and the
+// filler in JavaScript, the crossing, the parse, V8 and the C library, all of
+// it, against the floor (bench/floor/floor.c: the Node-API calls that reading
+// the configuration call by call takes, and nothing else). Instruction counts
+// do not drift with the machine's load the way times do, so a change can be
+// judged from one run. Needs valgrind and a C compiler.
 //
 //   npm run bench:instructions            the table
 //   node bench/instructions.mjs --smoke   one call per phase, checks it runs
 //
 // node runs with --jitless, so that no JIT compiles code in the middle of
-// the count; callgrind counts only inside the two entries and dumps at each
-// call of the floor's `mark`, one phase per dump.
+// the count; the JavaScript then runs in V8's interpreter, which costs more
+// instructions than compiled code would, for argline's reader and filler as
+// for the probe's loop around both contenders. callgrind counts everything
+// and dumps at each call of the floor's `mark`, one phase per dump.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -90,7 +93,6 @@ const out = path.join(outDir, 'callgrind.out');
 const plan = JSON.parse(
   execFileSync('valgrind', [
     '--tool=callgrind', `--callgrind-out-file=${out}`,
-    '--toggle-collect=*parser_entry*',
     '--dump-before=floor_mark',
     process.execPath, '--jitless',
     path.join(root, 'bench', 'instructions_probe.mjs'), floor, smoke ? '0' : '1',
@@ -119,7 +121,7 @@ for (const entry of results.values()) {
   }
 }
 
-console.log(`node ${process.version} --jitless, instructions per call inside the entry\n`);
+console.log(`node ${process.version} --jitless, instructions per whole call\n`);
 console.log(
   '| workload | argline | floor | ratio | of which run_parser | argline without run_parser | its ratio |',
 );
