@@ -1,0 +1,65 @@
+// What a short-lived process pays: the time to load the package, its first
+// call (a configuration not seen before, code not yet compiled), and the
+// time per call with V8's JIT turned off (`--jitless`, as some locked-down
+// hosts run), each the median over fresh processes. Another build can be
+// measured beside it by naming its entry or .node file.
+//
+//   node bench/first_call.mjs [module ...]
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
+const modules = process.argv.length > 2 ? process.argv.slice(2) : [root];
+const PROCESSES = Number(process.env.BENCH_PROCESSES ?? 15);
+const JITLESS_CALLS = 20000;
+
+// One process: load, one call, then (for --jitless) many calls of the short
+// line; times in ns.
+const probe = `
+  const { workloads } = await import(${JSON.stringify(new URL('./workloads.mjs', import.meta.url).href)});
+  const { text, config } = workloads[0];
+  const { createRequire } = await import('node:module');
+  const require = createRequire(import.meta.url);
+  let t = process.hrtime.bigint();
+  const { parser } = require(process.argv[1]);
+  const load = Number(process.hrtime.bigint() - t);
+  t = process.hrtime.bigint();
+  parser(text, config);
+  const first = Number(process.hrtime.bigint() - t);
+  const calls = Number(process.argv[2]);
+  t = process.hrtime.bigint();
+  for (let i = 0; i < calls; i++) parser(text, config);
+  const each = calls > 0 ? Number(process.hrtime.bigint() - t) / calls : 0;
+  console.log(JSON.stringify({ load, first, each }));
+`;
+
+function run(module, flags, calls) {
+  const output = execFileSync(
+    process.execPath,
+    [...flags, '--input-type=module', '-e', probe, module, String(calls)],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
+  );
+  return JSON.parse(output);
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const us = (ns) => `${(ns / 1e3).toFixed(1)} us`;
+
+console.log(`node ${process.version}, short line, medians of ${PROCESSES} fresh processes\n`);
+console.log('| build | load | first call | per call, --jitless |');
+console.log('|---|---|---|---|');
+const samples = modules.map(() => ({ load: [], first: [], jitless: [] }));
+// Interleaved, so that drift hits every build alike.
+for (let round = 0; round < PROCESSES; round++) {
+  modules.forEach((module, i) => {
+    const cold = run(module, [], 0);
+    samples[i].load.push(cold.load);
+    samples[i].first.push(cold.first);
+    if (round < 5) samples[i].jitless.push(run(module, ['--jitless'], JITLESS_CALLS).each);
+  });
+}
+modules.forEach((module, i) => {
+  const s = samples[i];
+  const name = module === root ? 'this checkout' : module;
+  console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${us(median(s.jitless))} |`);
+});
