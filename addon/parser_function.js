@@ -9,13 +9,23 @@
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
 // and it returns [parser, the longest string the host makes].
 function makeParser(parse, isArray, isError) {
-  // Taken once, at load, like everything else the reader relies on.
+  // Taken once, at load, like everything else the reader relies on. The
+  // host's own checks answer as Node-API does and cost less than a call into
+  // native code; where the host has none, the native ones serve.
   const getBuiltinModule = globalThis.process?.getBuiltinModule;
-  const buffer = typeof getBuiltinModule === 'function' ? getBuiltinModule('node:buffer') : undefined;
+  const builtin = (name) => (typeof getBuiltinModule === 'function' ? getBuiltinModule(name) : undefined);
+  const types = builtin('node:util')?.types;
+  const ArrayIsArray = Array.isArray;
+  const isProxy = types?.isProxy;
+  const isNativeError = types?.isNativeError ?? isError;
   // V8's longest string on 64-bit hosts, where the host does not say.
-  const maxStringLength = buffer?.constants?.MAX_STRING_LENGTH ?? 2 ** 29 - 24;
+  const maxStringLength = builtin('node:buffer')?.constants?.MAX_STRING_LENGTH ?? 2 ** 29 - 24;
 
-  const { withInput, fail } = createReader({ isArray, isNativeError: isError, maxStringLength });
+  const { withInput, fail } = createReader({
+    isArray: typeof isProxy === 'function' ? (value) => !isProxy(value) && ArrayIsArray(value) : isArray,
+    isNativeError,
+    maxStringLength,
+  });
   const fill = createFiller(fail);
 
   // The words of one call at a time; a call made by a setter while the

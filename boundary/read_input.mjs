@@ -200,6 +200,20 @@ function getNamed(value, name) {
     : NativeObject(value)[name];
 }
 
+// Whether a value is read as it is, not through a wrapper made for the read.
+const isObject = (value) =>
+  typeof value === 'object' ? value !== null : typeof value === 'function';
+
+// The reads of the configuration's fields: the usual case, an object, as a
+// named property load each, which the JIT keeps to the shape the caller's
+// objects have; anything else as Node-API reads it.
+const readOptionsField = (config) => (isObject(config) ? config.options : getNamed(config, 'options'));
+const readPrefixesField = (config) => (isObject(config) ? config.prefixes : getNamed(config, 'prefixes'));
+const readSeparatorsField = (config) =>
+  isObject(config) ? config.separators : getNamed(config, 'separators');
+const readQuotesField = (config) => (isObject(config) ? config.quotes : getNamed(config, 'quotes'));
+const readNameField = (element) => (isObject(element) ? element.name : getNamed(element, 'name'));
+
 // Where one read writes the packed configuration: the texts as read and the
 // shape words. One is kept for the calls of a host; a call that starts while
 // another is reading (a getter that calls parser) gets one of its own.
@@ -343,15 +357,9 @@ export function createReader(host) {
   }
 
   // Lists as Node-API tells them: a Proxy is no array, even of an array, and
-  // neither is a revoked one. A value once found to be a real array stays
-  // one, so the answer is kept for the arrays a caller passes again.
-  const knownArrays = new WeakSet();
+  // neither is a revoked one (the host's check says so).
   function isListArray(value) {
-    if (typeof value !== 'object' || value === null) return false;
-    if (knownArrays.has(value)) return true;
-    if (!isArray(value)) return false;
-    knownArrays.add(value);
-    return true;
+    return typeof value === 'object' && value !== null && isArray(value);
   }
 
   function listLength(value) {
@@ -372,7 +380,7 @@ export function createReader(host) {
   }
 
   function readOptionName(element) {
-    const name = getNamed(element, 'name');
+    const name = readNameField(element);
     if (name === undefined) throw missingField('name');
     try {
       return readText(name);
@@ -388,8 +396,8 @@ export function createReader(host) {
     for (let index = 0; index < length; index++) writer.text(readOptionName(value[index]));
   }
 
-  function readConfigField(config, name, read, writer) {
-    const value = getNamed(config, name);
+  function readConfigField(config, name, readField, read, writer) {
+    const value = readField(config);
     if (value === undefined) throw missingField(name);
     try {
       read(value, writer);
@@ -400,10 +408,10 @@ export function createReader(host) {
   }
 
   function readParserConfig(config, writer) {
-    readConfigField(config, 'options', readOptions, writer);
-    readConfigField(config, 'prefixes', readTextList, writer);
-    readConfigField(config, 'separators', readTextList, writer);
-    readConfigField(config, 'quotes', readQuotes, writer);
+    readConfigField(config, 'options', readOptionsField, readOptions, writer);
+    readConfigField(config, 'prefixes', readPrefixesField, readTextList, writer);
+    readConfigField(config, 'separators', readSeparatorsField, readTextList, writer);
+    readConfigField(config, 'quotes', readQuotesField, readQuotes, writer);
   }
 
   // The thrown form of a CallError. `code` is set by plain assignment,
