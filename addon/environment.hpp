@@ -18,6 +18,7 @@ struct Environment {
   // their room from call to call; no call runs inside another's native part.
   std::string text;
   std::string packed;
+  boundary::EncodedResult result;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;
 

@@ -122,9 +122,12 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   if (config == nullptr) {
     return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
   }
-  const boundary::EncodedResult result = boundary::encode_result(
-      run_parser(text, config->compiled), config->names, environment->max_string_bytes);
-  return result_value(env, result, argv[3], words.value());
+  boundary::EncodedResult& result = environment->result;
+  boundary::encode_result(run_parser(text, config->compiled), config->names,
+                          environment->max_string_bytes, result);
+  auto value = result_value(env, result, argv[3], words.value());
+  if (result.bytes.capacity() > kKeptTextBytes) result = {};
+  return value;
 }
 
 Result<napi_value> boolean_check(napi_env env, napi_callback_info info,

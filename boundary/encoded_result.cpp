@@ -38,7 +38,10 @@ std::string key_failure_message(std::string_view key) {
 
 class ResultWriter {
  public:
-  ResultWriter(std::size_t entries, std::size_t bytes) {
+  ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes) : result_(into) {
+    result_.bytes.clear();
+    result_.string_ends.clear();
+    result_.words.clear();
     result_.bytes.reserve(bytes);
     result_.words.reserve(kHeaderWords + 2 * entries);
     result_.words.resize(kHeaderWords, 0);
@@ -63,24 +66,23 @@ class ResultWriter {
 
   void entry_done() { ++entries_; }
 
-  EncodedResult finish(ResultFailure failure = ResultFailure::kNone, std::int32_t detail = 0) {
+  void finish(ResultFailure failure = ResultFailure::kNone, std::int32_t detail = 0) {
     result_.words.resize(kHeaderWords + 2 * entries_);
     result_.string_ends.push_back(result_.bytes.size());
     result_.words[0] = static_cast<std::int32_t>(entries_);
     result_.words[1] = static_cast<std::int32_t>(failure);
     result_.words[2] = detail;
-    return std::move(result_);
   }
 
   // The failure message becomes a string of its own, the last.
-  EncodedResult finish_with_message(std::string_view message) {
+  void finish_with_message(std::string_view message) {
     result_.string_ends.push_back(result_.bytes.size());
     result_.bytes.append(message);
-    return finish(ResultFailure::kKeyFailed);
+    finish(ResultFailure::kKeyFailed);
   }
 
  private:
-  EncodedResult result_;
+  EncodedResult& result_;
   std::size_t entries_ = 0;
   std::size_t string_bytes_ = 0;
   std::size_t string_units_ = 0;
@@ -105,14 +107,14 @@ std::int32_t KeyNames::find(std::string_view key) const noexcept {
   return -1;
 }
 
-EncodedResult encode_result(ParsedValues values, const KeyNames& names,
-                            std::size_t max_string_bytes) {
+void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
+                   EncodedResult& into) {
   // Ends must stay below the flag that marks a new string.
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
   std::size_t bytes = 0;
   for (const ParsedValues::Entry& entry : entries) bytes += entry.first.size() + entry.second.size();
-  ResultWriter writer(entries.size(), bytes);
+  ResultWriter writer(into, entries.size(), bytes);
   for (ParsedValues::Entry& entry : entries) {
     const std::string& key = entry.first;
     const std::string& value = entry.second;
@@ -136,7 +138,7 @@ EncodedResult encode_result(ParsedValues values, const KeyNames& names,
     std::string().swap(entry.second);
     std::string().swap(entry.first);
   }
-  return writer.finish();
+  writer.finish();
 }
 
 }  // namespace argline::boundary

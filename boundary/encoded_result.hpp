@@ -51,15 +51,16 @@ struct EncodedResult {
   std::vector<std::int32_t> words;
 };
 
-// Encodes the entries of `values`, in the map's order, until one cannot be a
-// JavaScript string of at most `max_string_bytes` bytes or its key holds a
-// NUL; entries from there on are dropped. A key that cannot be made adds its
-// failure message as one more string.
+// Encodes the entries of `values` into `into`, in the map's order, until one
+// cannot be a JavaScript string of at most `max_string_bytes` bytes or its
+// key holds a NUL; entries from there on are dropped. A key that cannot be
+// made adds its failure message as one more string. What `into` held is
+// replaced; its room is reused.
 //
 // Example, with the names {"file"}:
-//   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29)
+//   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29, into)
 //   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 4, 8, ~0, 9}
-EncodedResult encode_result(ParsedValues values, const KeyNames& names,
-                            std::size_t max_string_bytes);
+void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
+                   EncodedResult& into);
 
 }  // namespace argline::boundary

@@ -56,6 +56,18 @@ test(`texts of ${textBytes / MiB} MiB`, async (t) => {
       expected: (text) => ({ file: text.slice(1) }),
     },
     {
+      // Values of every UTF-8 length, more of them than one string of the
+      // result holds, with named keys between them.
+      name: 'many long values in turn with positional tokens',
+      text: Array.from({ length: 48 }, (_, i) => `--k${i}=${'é😀a'.repeat(textBytes / 48 / 8 - i)} w${i}`).join(' '),
+      expected: (text) => {
+        const tokens = text.split(' ');
+        const entries = [];
+        for (let i = 0; i < tokens.length; i += 2) entries.push([`k${i / 2}`, tokens[i].slice(tokens[i].indexOf('=') + 1)]);
+        return Object.fromEntries([...entries, ['file', 'w0'], ['__text', tokens.filter((_, i) => i % 2).slice(1).join(' ')]]);
+      },
+    },
+    {
       name: 'one-letter tokens, half the bytes each',
       text: 'a '.repeat(textBytes / 2),
       expected: (text) => ({ file: 'a', __text: text.slice(2, -1) }),

@@ -117,9 +117,11 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
   const argline::boundary::CachedConfig* config =
       config_of(packed, packed_bytes, shape, shape_words);
   if (config == nullptr) return nullptr;
-  return write_result(argline::boundary::encode_result(
+  argline::boundary::EncodedResult result;
+  argline::boundary::encode_result(
       argline::run_parser(std::string_view(text, text_bytes), config->compiled), config->names,
-      max_string_bytes));
+      max_string_bytes, result);
+  return write_result(result);
 }
 
 // Splits the text into tokens with the configuration's quote pairs; the
