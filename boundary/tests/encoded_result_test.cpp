@@ -1,0 +1,107 @@
+#include "encoded_result.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace argline::boundary {
+namespace {
+
+using namespace std::string_literals;
+
+ParsedValues values_of(const std::vector<std::pair<std::string, std::string>>& entries) {
+  ParsedValues values;
+  for (const auto& [key, value] : entries) assign_value(values, key, value);
+  return values;
+}
+
+ParserConfig names_config(std::vector<std::string> names) {
+  ParserConfig config;
+  for (std::string& name : names) config.options.push_back({std::move(name)});
+  return config;
+}
+
+TEST(EncodeResult, NamedKeysAsNumbersTheRestAsPieces) {
+  const ParserConfig config = names_config({"file", "mode"});
+  const KeyNames names(config);
+  EncodedResult result;
+  encode_result(values_of({{"mode", "prod"}, {"file", "x"}, {"k", "v"}, {"__text", "t"}}), names,
+                1 << 29, result);
+  EXPECT_EQ(result.bytes, "prodxkvt");
+  EXPECT_EQ(result.string_ends, (std::vector<std::size_t>{8}));
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, ~1, 4, ~0, 5, 6, 7, ~2, 8}));
+}
+
+TEST(EncodeResult, EndsCountUtf16CodeUnits) {
+  const ParserConfig config;
+  const KeyNames names(config);
+  EncodedResult result;
+  // é is one unit in two bytes, € one in three, 😀 two in four.
+  encode_result(values_of({{"\xC3\xA9", "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {"a", "b"}}), names,
+                1 << 29, result);
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{2, 0, 0, 1, 4, 5, 6}));
+}
+
+TEST(EncodeResult, StopsAtTheFirstEntryThatCannotBeMade) {
+  const ParserConfig config = names_config({"a\0b"s});
+  const KeyNames names(config);
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::size_t longest;
+    std::vector<std::int32_t> words;
+  };
+  const std::vector<Row> rows = {
+      // A name with a NUL is still a key with a NUL.
+      {"a NUL in a key", {{"k", "v"}, {"x\0y"s, "1"}, {"z", "2"}}, 100, {1, 1, 1, 1, 2}},
+      {"a NUL in a named key", {{"a\0b"s, "1"}}, 100, {0, 1, 1}},
+      {"a value too long", {{"k", "v"}, {"z", "123456"}}, 5, {1, 2, 0, 1, 2}},
+      // The value is tested before the key, as each entry's strings are made.
+      {"a value too long and a NUL key", {{"x\0"s, "123456"}}, 5, {0, 2, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EncodedResult result;
+    encode_result(values_of(row.entries), names, row.longest, result);
+    EXPECT_EQ(result.words, row.words);
+  }
+}
+
+TEST(EncodeResult, AKeyTooLongEndsWithItsMessageCut) {
+  const ParserConfig config;
+  const KeyNames names(config);
+  EncodedResult result;
+  encode_result(values_of({{"k", "v"}, {std::string(2000, 'x'), "1"}}), names, 1500, result);
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 3, 0, 1, 2}));
+  ASSERT_EQ(result.string_ends.size(), 2u);
+  const std::string message = result.bytes.substr(result.string_ends[0]);
+  const std::string head = "Failed to set property with field `";
+  EXPECT_EQ(message, head + std::string(1024 - head.size(), 'x') + "... (message cut from " +
+                         std::to_string(head.size() + 2001) + " bytes)");
+  encode_result(values_of({{"long", "v"}}), names, 3, result);
+  EXPECT_EQ(result.bytes.substr(result.string_ends[0]), "Failed to set property with field `long`");
+}
+
+TEST(EncodeResult, ALongResultIsCutIntoStringsBetweenPieces) {
+  const ParserConfig config = names_config({"file"});
+  const KeyNames names(config);
+  const std::string half(kStringBytes / 2, 'a');
+  const std::string big(kStringBytes + 10, 'b');
+  EncodedResult result;
+  encode_result(values_of({{"k1", half}, {"file", half}, {"k2", big}, {"k3", "v"}}), names,
+                1 << 29, result);
+  const auto n = static_cast<std::int32_t>(half.size());
+  const auto m = static_cast<std::int32_t>(big.size());
+  // "file"'s value no longer fits the first string: it starts the second;
+  // the big value, alone, fills the third, and k3 starts a fourth.
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, 2, 2 + n, ~0, kNewString | n,
+                                                     n + 2, kNewString | m, kNewString | 2, 3}));
+  EXPECT_EQ(result.string_ends, (std::vector<std::size_t>{2 + half.size(), 2 + 2 * half.size() + 2,
+                                                          2 + 2 * half.size() + 2 + big.size(),
+                                                          result.bytes.size()}));
+}
+
+}  // namespace
+}  // namespace argline::boundary
