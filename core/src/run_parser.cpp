@@ -48,8 +48,9 @@ ParsedValues parse_with(std::string text_arg, ParserConfig config_arg,
   // Each token is interpreted as soon as the walk finds it, in text order,
   // which stores exactly what interpreting the whole token list would,
   // without holding that list.
-  detail::TokenInterpreter interpret(option_names.items(), prefixes.items(),
-                                     separators.items(), values, text, paths);
+  const detail::TokenRules rules(option_names.items(), prefixes.items(), separators.items(),
+                                 paths);
+  detail::TokenInterpreter interpret(rules, values, text);
   detail::for_each_token(text, pairs.items(), interpret, paths);
   interpret.finish();
   return values;
