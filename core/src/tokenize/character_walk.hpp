@@ -72,74 +72,85 @@ class CloseCandidates {
   bool scannable_;
 };
 
-// The walk a character at a time, as tokenize() describes it; `opens` are
-// the pairs' opening delimiters in list order.
-template <typename OnToken>
-void walk_characters(std::string_view text, std::span<const QuotePair> pairs,
-                     std::span<const std::string_view> opens,
-                     std::size_t most_compared, OnToken&& on_token) {
-  const StopBytes stops(pairs);
-  // The first pair, in list order, whose `open` the text holds at an offset:
-  // list order decides, not length.
-  const PrefixMatcher open_matcher(opens, most_compared);
-  const std::size_t size = text.size();
-  std::size_t token_start = 0;
-  std::size_t p = 0;
+// The walk as tokenize() describes it, built once for a list of pairs.
+class CharacterWalk {
+ public:
+  // `open_matcher` finds the pairs' opening delimiters in list order: the
+  // first pair whose `open` the text holds at an offset wins, not the
+  // longest. Both it and `pairs` must outlive the walk.
+  CharacterWalk(std::span<const QuotePair> pairs, const PrefixMatcher& open_matcher)
+      : pairs_(pairs), open_matcher_(open_matcher), stops_(pairs) {}
 
-  auto byte_at = [&](std::size_t offset) {
-    return static_cast<unsigned char>(text[offset]);
-  };
-  auto emit_up_to = [&](std::size_t end) {
-    on_token(Token(text.data() + token_start, end - token_start));
-  };
-  // After a rule matched at p, the walk goes on by one character. It still
-  // visits the later characters of a delimiter just matched; they belong to
-  // no token and nothing happens there, so they are passed here.
-  auto step_past_match = [&] {
-    p += utf8::char_length(byte_at(p));
-    while (p < token_start) p += utf8::char_length(byte_at(p));
-  };
+  // Calls `on_token(Token)` for every token of `text`, in text order.
+  template <typename OnToken>
+  void operator()(std::string_view text, OnToken&& on_token) const {
+    const std::size_t size = text.size();
+    std::size_t token_start = 0;
+    std::size_t p = 0;
 
-  while (p < size) {
-    p = stops.next_candidate(text, p);
-    if (p >= size) break;
-    const unsigned char byte = byte_at(p);
-    if (!stops[byte]) {
-      p += utf8::char_length(byte);
-      continue;
-    }
-    const std::size_t opened = byte == ' ' && !stops.space_may_open()
-                                   ? PrefixMatcher::npos
-                                   : open_matcher.find(text, p);
-    const QuotePair* pair = opened == PrefixMatcher::npos ? nullptr : &pairs[opened];
-    if (pair == nullptr) {  // no open here: only a space does anything
-      if (byte == ' ') {
-        if (p > token_start) emit_up_to(p);
-        token_start = p + 1;
-      }
-      p += utf8::char_length(byte);
-      continue;
-    }
-
-    if (p > token_start) emit_up_to(p);
-    token_start = p + pair->open.size();
-    step_past_match();
-
-    // Inside the quote only its own closing delimiter counts.
-    const std::string_view close = pair->close;
-    const CloseCandidates close_candidates(close);
-    for (;;) {
-      p = close_candidates.next(text, p);
-      if (p >= size || holds_at(text, p, close)) break;
+    auto byte_at = [&](std::size_t offset) {
+      return static_cast<unsigned char>(text[offset]);
+    };
+    auto emit_up_to = [&](std::size_t end) {
+      on_token(Token(text.data() + token_start, end - token_start));
+    };
+    // After a rule matched at p, the walk goes on by one character. It still
+    // visits the later characters of a delimiter just matched; they belong to
+    // no token and nothing happens there, so they are passed here.
+    auto step_past_match = [&] {
       p += utf8::char_length(byte_at(p));
+      while (p < token_start) p += utf8::char_length(byte_at(p));
+    };
+
+    while (p < size) {
+      p = stops_.next_candidate(text, p);
+      if (p >= size) break;
+      const unsigned char byte = byte_at(p);
+      if (!stops_[byte]) {
+        p += utf8::char_length(byte);
+        continue;
+      }
+      const std::size_t opened = byte == ' ' && !stops_.space_may_open()
+                                     ? PrefixMatcher::npos
+                                     : open_matcher_.find(text, p);
+      const QuotePair* pair = opened == PrefixMatcher::npos ? nullptr : &pairs_[opened];
+      if (pair == nullptr) {  // no open here: only a space does anything
+        if (byte == ' ') {
+          if (p > token_start) emit_up_to(p);
+          token_start = p + 1;
+        }
+        p += utf8::char_length(byte);
+        continue;
+      }
+
+      if (p > token_start) emit_up_to(p);
+      token_start = p + pair->open.size();
+      step_past_match();
+
+      // Inside the quote only its own closing delimiter counts.
+      // Set up here, not kept per pair in the walk: a few instructions a
+      // quotation, where keeping one per pair costs a parse with a
+      // configuration as given a few hundred, quotations or not.
+      const std::string_view close = pair->close;
+      const CloseCandidates close_candidates(close);
+      for (;;) {
+        p = close_candidates.next(text, p);
+        if (p >= size || holds_at(text, p, close)) break;
+        p += utf8::char_length(byte_at(p));
+      }
+      if (p >= size) break;  // unterminated: the content runs to the end
+      emit_up_to(p);         // even when empty: an empty quotation is a token
+      token_start = p + close.size();
+      step_past_match();
     }
-    if (p >= size) break;  // unterminated: the content runs to the end
-    emit_up_to(p);         // even when empty: an empty quotation is a token
-    token_start = p + close.size();
-    step_past_match();
+
+    if (token_start < size) emit_up_to(size);
   }
 
-  if (token_start < size) emit_up_to(size);
-}
+ private:
+  std::span<const QuotePair> pairs_;
+  const PrefixMatcher& open_matcher_;
+  StopBytes stops_;
+};
 
 }  // namespace argline::detail
