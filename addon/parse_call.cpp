@@ -91,8 +91,8 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
 }
 
 Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
-  std::size_t argc = 4;
-  std::array<napi_value, 4> argv{};
+  std::size_t argc = 3;
+  std::array<napi_value, 3> argv{};
   void* data = nullptr;
   const napi_status status = napi_get_cb_info(env, info, &argc, argv.data(), nullptr, &data);
   if (status != napi_ok) return CallError(status, "Failed to initialize napi function call.");
@@ -112,20 +112,22 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
       if (text.capacity() > kKeptTextBytes) std::string().swap(text);
     }
   } release_text{text}, release_packed{packed};
-  auto shape = int32_words(env, argv[2]);
-  if (!shape.ok()) return std::move(shape.error());
-  auto words = int32_words(env, argv[3]);
+  // The words hold the shape, in use as far as their first says.
+  auto words = int32_words(env, argv[2]);
   if (!words.ok()) return std::move(words.error());
+  const std::span<std::int32_t> all = words.value();
+  const std::size_t used =
+      all.empty() || all[0] < 0 ? 0 : std::min(all.size(), static_cast<std::size_t>(all[0]));
 
   const boundary::CachedConfig* config =
-      environment->configs.find_or_compile(packed, shape.value());
+      environment->configs.find_or_compile(packed, all.first(used));
   if (config == nullptr) {
     return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
   }
   boundary::EncodedResult& result = environment->result;
   boundary::encode_result(run_parser(text, config->compiled), config->names,
                           environment->max_string_bytes, result);
-  auto value = result_value(env, result, argv[3], words.value());
+  auto value = result_value(env, result, argv[2], all);
   if (result.bytes.capacity() > kKeptTextBytes) result = {};
   return value;
 }

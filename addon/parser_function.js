@@ -3,9 +3,10 @@
 // module exports. It reads the input in JavaScript, crosses into native code
 // once with the text and the packed configuration, and fills the result from
 // what comes back. The native side hands it:
-//   parse(text, packed, shape, words)  the parse; returns the one string of
-//       the result with its words in `words`, or [words, strings] when they
-//       did not fit
+//   parse(text, packed, words)  the parse: `words` holds the shape of the
+//       packed configuration, and gets the result's words in its place; it
+//       returns the one string of the result, or [words, strings] when the
+//       words did not fit or the result needs several strings
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
 // and it returns [parser, the longest string the host makes].
 function makeParser(parse, isArray, isError) {
@@ -29,16 +30,23 @@ function makeParser(parse, isArray, isError) {
   const fill = createFiller(fail);
 
   // The words of one call at a time; a call made by a setter while the
-  // result is filled gets words of its own.
-  const sharedWords = new Int32Array(3 + 2 * 128);
+  // result is filled gets words of its own. One array carries the shape in
+  // and the result out, so that the native side looks at one array only.
+  let sharedWords = new Int32Array(3 + 2 * 128);
   let wordsInUse = false;
 
   function call(text, packed, shape, names) {
     const nested = wordsInUse;
-    const words = nested ? new Int32Array(3 + 2 * 16) : sharedWords;
+    const used = shape[0];
+    let words = nested ? new Int32Array(Math.max(used, 3 + 2 * 16)) : sharedWords;
+    if (words.length < used) {
+      words = new Int32Array(2 * used);
+      if (!nested) sharedWords = words;
+    }
+    for (let i = 0; i < used; i++) words[i] = shape[i];
     wordsInUse = true;
     try {
-      const result = parse(text, packed, shape, words);
+      const result = parse(text, packed, words);
       return typeof result === 'string' ? fill(result, words, names) : fill(result[1], result[0], names);
     } finally {
       wordsInUse = nested;

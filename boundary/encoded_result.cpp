@@ -1,6 +1,7 @@
 #include "encoded_result.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace argline::boundary {
@@ -11,12 +12,22 @@ constexpr std::string_view kCollectorKey = "__text";
 constexpr std::size_t kMostNamesSearchedInOrder = 16;
 
 // The UTF-16 code units of valid UTF-8: one per character, two for a
-// character of four bytes.
+// character of four bytes. Most pieces are short and ASCII, where the count
+// is the length: eight bytes at a time are tested for a byte of 0x80 or
+// more first.
 std::size_t utf16_units(std::string_view text) {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  std::size_t units = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) continue;
+    if ((byte & 0xC0) == 0x80) --units;
+    if (byte >= 0xF0) ++units;
   }
   return units;
 }
