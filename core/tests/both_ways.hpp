@@ -19,7 +19,9 @@ namespace argline::tests {
 using Entries = std::vector<ParsedValues::Entry>;
 
 // The entries in the order the map yields them, which callers rely on.
-inline Entries in_order(const ParsedValues& values) { return {values.begin(), values.end()}; }
+inline Entries in_order(const ParsedValues& values) {
+  return {values.begin(), values.end()};
+}
 
 // What run_parser(text, config) gives, once run_parser(text, compile(config))
 // has been seen to give the same entries, byte for byte and in the same order.

@@ -90,14 +90,23 @@ std::vector<std::string> texts() {
   return texts;
 }
 
+// What run_parser with the configuration as given stores for each text.
+std::vector<Entries> as_given(const std::vector<std::string>& lines,
+                              const ParserConfig& config) {
+  std::vector<Entries> entries;
+  for (const std::string& line : lines) {
+    entries.push_back(in_order(run_parser(line, config)));
+  }
+  return entries;
+}
+
 TEST(CompiledConfig, OneCompiledConfigParsesManyTexts) {
   const std::vector<std::string> lines = texts();
   ASSERT_TRUE(utf8::walks_lead_to_lead(lines.at(lines.size() - 2)));
   ASSERT_FALSE(utf8::walks_lead_to_lead(lines.back()));
   for (const ParserConfig& config : {usual_config(), wide_config()}) {
     SCOPED_TRACE(::testing::Message() << config.prefixes.size() << " prefixes");
-    std::vector<Entries> expected;
-    for (const std::string& line : lines) expected.push_back(in_order(run_parser(line, config)));
+    const std::vector<Entries> expected = as_given(lines, config);
 
     const CompiledConfig compiled = compile(config);
     // Forward, then backward: no parse leaves anything behind for the next.
@@ -128,11 +137,12 @@ TEST(CompiledConfig, ReadsTheTextOnlyWithinItsBounds) {
 
       const auto exact = std::make_unique<char[]>(size);
       text.copy(exact.get(), size);
-      EXPECT_EQ(in_order(run_parser(std::string_view(exact.get(), size), compiled)), expected);
+      const std::string_view at_the_end(exact.get(), size);
+      EXPECT_EQ(in_order(run_parser(at_the_end, compiled)), expected);
 
       const std::string followed = text + "=x:y 'z --w=v";
-      EXPECT_EQ(in_order(run_parser(std::string_view(followed).substr(0, size), compiled)),
-                expected);
+      const std::string_view before_more = std::string_view(followed).substr(0, size);
+      EXPECT_EQ(in_order(run_parser(before_more, compiled)), expected);
     }
   }
 }
@@ -141,8 +151,7 @@ TEST(CompiledConfig, MovesKeepEverySearchValid) {
   const std::vector<std::string> lines = texts();
   for (const ParserConfig& config : {usual_config(), wide_config()}) {
     SCOPED_TRACE(::testing::Message() << config.prefixes.size() << " prefixes");
-    std::vector<Entries> expected;
-    for (const std::string& line : lines) expected.push_back(in_order(run_parser(line, config)));
+    const std::vector<Entries> expected = as_given(lines, config);
     auto parses_as_given = [&](const CompiledConfig& compiled) {
       EXPECT_EQ(compiled.config().prefixes, config.prefixes);
       EXPECT_EQ(compiled.config().quotes, config.quotes);
@@ -178,8 +187,7 @@ TEST(CompiledConfig, TwoThreadsParseWithOneAtOnce) {
   const std::vector<std::string> lines = texts();
   for (const ParserConfig& config : {usual_config(), wide_config()}) {
     SCOPED_TRACE(::testing::Message() << config.prefixes.size() << " prefixes");
-    std::vector<Entries> expected;
-    for (const std::string& line : lines) expected.push_back(in_order(run_parser(line, config)));
+    const std::vector<Entries> expected = as_given(lines, config);
     const CompiledConfig compiled = compile(config);
 
     // Each thread counts the parses that came out otherwise; the two start

@@ -86,7 +86,8 @@ class TokenInterpreter {
  public:
   // Tokens are views into `text`; a search may read past a token's end as
   // far as the end of `text`. Tokens from anywhere else: an empty `text`.
-  TokenInterpreter(const TokenRules& rules, ParsedValues& values, std::string_view text = {})
+  TokenInterpreter(const TokenRules& rules, ParsedValues& values,
+                   std::string_view text = {})
       : rules_(rules),
         limits_(rules.limits_in(text)),
         store_(values),
@@ -98,7 +99,8 @@ class TokenInterpreter {
   // Stores the token's one (key, value) pair; tokens must come in text order.
   ARGLINE_ALWAYS_INLINE void operator()(Token token) {
     if (rules_.is_option(token, limits_)) {
-      const Option option = split_option(token, rules_.find_separator(token, limits_, marks_));
+      const Option option =
+          split_option(token, rules_.find_separator(token, limits_, marks_));
       store_.append_short(store_.entry_of(option.name), option.value,
                           option.value.data() == kFlagBytes || readable(option.value));
     } else if (next_slot_ < rules_.option_names().size()) {

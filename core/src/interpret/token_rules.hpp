@@ -58,7 +58,9 @@ class TokenRules {
     return {short_prefixes_.limit_in(text), short_search_.limit_in(text)};
   }
 
-  std::span<const std::string_view> option_names() const noexcept { return option_names_; }
+  std::span<const std::string_view> option_names() const noexcept {
+    return option_names_;
+  }
 
   // Whether the token starts with one of the prefixes.
   ARGLINE_ALWAYS_INLINE bool is_option(Token token, const Limits& limits) const noexcept {

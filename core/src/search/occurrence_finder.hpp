@@ -28,7 +28,8 @@ class OccurrenceFinder {
   class Marks {
    private:
     friend class OccurrenceFinder;
-    std::vector<std::uint64_t> seen_in_;  // by node: search in which a pattern ended there
+    // By node: the search in which a pattern ending there was last met.
+    std::vector<std::uint64_t> seen_in_;
     std::uint64_t search_ = 0;
   };
 
