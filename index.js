@@ -2,14 +2,13 @@
 
 // The package entry: the native module that fits this process, the
 // WebAssembly build where none does, or an error that says what to do.
-const fs = require('node:fs');
 const path = require('node:path');
-const { loadNative } = require('./native.js');
+const { exists, loadNative } = require('./native.js');
 
 // This folder as installed, or null inside a bundle, where the package's
 // files are not beside the code (and an ES module bundle has no __dirname).
 const packageRoot =
-  typeof __dirname === 'string' && fs.existsSync(path.join(__dirname, 'native.js')) ? __dirname : null;
+  typeof __dirname === 'string' && exists(path.join(__dirname, 'native.js')) ? __dirname : null;
 
 // Run in the project that installed argline; it needs CMake and a C++20
 // compiler, and fetches cmake-js (with the Node-API headers) from npm.

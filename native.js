@@ -17,6 +17,7 @@
 //   const { module, tried } = loadNative(__dirname);
 //   // module: the addon's exports, or null; tried: one line per file looked at
 const fs = require('node:fs');
+const { createRequire } = require('node:module');
 const path = require('node:path');
 
 // The prebuilt binary for `platform`; undefined for a platform the package
@@ -34,10 +35,13 @@ function requirePrebuilt(platform) {
   }
 }
 
-// Node.js's own `require`, for paths only known at run time: webpack
-// replaces `__non_webpack_require__` with it, and warns about a `require`
-// whose argument is not a literal.
-const runtimeRequire = typeof __non_webpack_require__ === 'function' ? __non_webpack_require__ : require;
+// Loads a binary whose path is only known at run time, through Node.js's
+// own module loader (so that it is cached like any required module).
+// Bundlers leave this call alone; webpack would warn about a `require` of
+// an expression.
+function requireAtRunTime(file) {
+  return createRequire(file)(file);
+}
 
 // The dynamic loader named by the ELF header of `file` (PT_INTERP), or null
 // when there is none or the file is no 64-bit little-endian ELF file.
@@ -102,6 +106,27 @@ function assertDenoMayLoad() {
   throw error;
 }
 
+// A path relative to the bundle this file was bundled into. An ES module
+// bundle has no __dirname to tell where it is.
+function besideBundle(file) {
+  if (typeof __dirname === 'string') return path.resolve(__dirname, file);
+  const error = new Error(
+    `argline: this ES module bundle cannot tell where ${file} is; bundle with esbuild's --loader:.node=copy, not =file`,
+  );
+  error.code = 'ARGLINE_NOT_BUNDLED';
+  throw error;
+}
+
+// Whether `file` is there. Deno without --allow-read refuses even to look:
+// that counts as not there.
+function exists(file) {
+  try {
+    return fs.existsSync(file);
+  } catch {
+    return false;
+  }
+}
+
 // What a failed `require` of a binary says about it.
 function failure(error) {
   return /MODULE_NOT_FOUND$/.test(error?.code) ? 'not there' : `failed to load: ${error?.message ?? error}`;
@@ -116,11 +141,11 @@ function loadNative(root) {
   const tried = [];
   if (root !== null) {
     const sourceBuild = path.join(root, 'build', 'Release', 'argline.node');
-    if (!fs.existsSync(sourceBuild)) {
+    if (!exists(sourceBuild)) {
       tried.push(`${sourceBuild} (not there)`);
     } else {
       try {
-        return { module: runtimeRequire(sourceBuild), platform, tried };
+        return { module: requireAtRunTime(sourceBuild), platform, tried };
       } catch (error) {
         // A damaged file or one built for another system: say why it was
         // passed over, and try the next one.
@@ -131,20 +156,20 @@ function loadNative(root) {
   const shipped = `prebuilds/${platform}/argline.node`;
   const where = root === null ? shipped : path.join(root, 'prebuilds', platform, 'argline.node');
   try {
-    let module = requirePrebuilt(platform);
+    let binary = requirePrebuilt(platform);
     // esbuild's `file` loader gives the path of the copied file, relative to
     // the bundle, in place of the module.
-    if (typeof module === 'string') module = runtimeRequire(module);
-    if (module !== undefined) return { module, platform, tried };
+    if (typeof binary === 'string') binary = requireAtRunTime(besideBundle(binary));
+    if (binary !== undefined) return { module: binary, platform, tried };
     tried.push(`${where} (not there)`);
   } catch (error) {
     tried.push(`${where} (${failure(error)})`);
   }
   if (platform.endsWith('-musl') && root !== null) {
     const glibcBinary = path.join(root, 'prebuilds', platform.slice(0, -'-musl'.length), 'argline.node');
-    if (fs.existsSync(glibcBinary)) tried.push(`${glibcBinary} (built for glibc: not tried on musl)`);
+    if (exists(glibcBinary)) tried.push(`${glibcBinary} (built for glibc: not tried on musl)`);
   }
   return { module: null, platform, tried };
 }
 
-module.exports = { loadNative };
+module.exports = { exists, loadNative };

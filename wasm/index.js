@@ -21,8 +21,18 @@ const { createParser } = require('./boundary.mjs');
 const checkoutBuild = typeof __dirname === 'string' ? path.join(__dirname, '..', 'build', 'wasm', 'argline.wasm') : null;
 const packaged = 'wasm/argline-bytes.js';
 
+// Deno without --allow-read refuses even to look: then there is no
+// checkout build, and the packaged bytes need no permission.
+function inCheckout() {
+  try {
+    return checkoutBuild !== null && fs.existsSync(checkoutBuild);
+  } catch {
+    return false;
+  }
+}
+
 function moduleBytes() {
-  if (checkoutBuild !== null && fs.existsSync(checkoutBuild)) return fs.readFileSync(checkoutBuild);
+  if (inCheckout()) return fs.readFileSync(checkoutBuild);
   try {
     return Buffer.from(require('./argline-bytes.js'), 'base64');
   } catch (error) {

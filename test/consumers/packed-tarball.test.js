@@ -1,6 +1,6 @@
 'use strict';
 
-// The package as a user gets it: `npm pack`, then installs of the tarball
+// The package as a user gets it: `npm pack` (test/consumers/packed.js), then installs of the tarball
 // into empty projects with npm and pnpm. Checks what the tarball holds, the
 // binary it ships, that an install runs no script and brings nothing else,
 // the loader's choices, the source build, the types and the metadata.
@@ -11,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { cacheRoot, npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
+const { packedTarball } = require('./packed.js');
 
 const root = path.join(__dirname, '..', '..');
 // Outside the checkout, so that nothing in an install can resolve to the
@@ -156,10 +157,7 @@ describe('the packed tarball', () => {
 
   before(() => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-packed-'));
-    const [packed] = JSON.parse(run('npm', ['pack', '--json', '--pack-destination', scratch], { cwd: root }));
-    tarball = path.join(scratch, packed.filename);
-    packedFiles = packed.files.map((file) => file.path);
-    unpackedSize = packed.unpackedSize;
+    ({ tarball, files: packedFiles, unpackedSize } = packedTarball());
     noCompilerPath = toolsWithoutCompiler();
 
     npmProject = emptyProject('npm-no-compiler');

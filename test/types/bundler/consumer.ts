@@ -4,6 +4,7 @@
 // for both a server and a browser must compile against either.
 import argline, { backend, init, parser } from 'argline';
 import wasm, { init as initWasm, tokenize } from 'argline/wasm';
+import wasmUrl from 'argline/wasm/argline.wasm';
 import { assertType, type Equal } from './checks.js';
 
 const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] } as const;
@@ -21,6 +22,8 @@ export async function run(): Promise<string | undefined> {
   // Every source a browser can hand it.
   await initWasm(new URL('/argline.wasm', 'https://example.com/'));
   await initWasm('/argline.wasm');
+  // The URL a bundler gives for the file it copied.
+  await initWasm(wasmUrl);
   await initWasm(fetch('/argline.wasm'));
   await initWasm(await fetch('/argline.wasm'));
   await initWasm(new Uint8Array(8));
