@@ -88,7 +88,15 @@ function packedTarball() {
     }
     try {
       fs.writeFileSync(path.join(lock, 'pid'), String(process.pid));
-      if (!fs.existsSync(folder)) pack(folder);
+      if (!fs.existsSync(folder)) {
+        pack(folder);
+        // Tarballs of sources as they were before are of no more use.
+        for (const entry of fs.readdirSync(store)) {
+          if (/^[0-9a-f]{16}$/.test(entry) && entry !== path.basename(folder)) {
+            fs.rmSync(path.join(store, entry), { recursive: true, force: true });
+          }
+        }
+      }
     } finally {
       fs.rmSync(lock, { recursive: true, force: true });
     }
