@@ -79,7 +79,11 @@ function linuxLibc() {
   try {
     interpreter = elfInterpreter(process.execPath);
   } catch {
-    // Unreadable: the process report still tells, where it may be asked for.
+    // Unreadable. Node.js and Bun may still be asked for the process
+    // report. Deno without --allow-read would ask for --allow-sys too, and
+    // refuses the load that follows anyway, with an error that names the
+    // flags: its builds are glibc ones.
+    if (globalThis.Deno !== undefined) return 'glibc';
     return process.report?.getReport?.().header?.glibcVersionRuntime ? 'glibc' : 'musl';
   }
   return interpreter !== null && /\bld-musl-/.test(interpreter) ? 'musl' : 'glibc';
@@ -92,18 +96,19 @@ function platformName() {
   return linuxLibc() === 'musl' ? `${name}-musl` : name;
 }
 
-// Deno refuses to load a native module without --allow-ffi. That is the
-// user's choice, not a missing build: say so rather than fall back quietly.
-function assertDenoMayLoad() {
-  const permissions = globalThis.Deno?.permissions;
-  if (typeof permissions?.querySync !== 'function') return;
-  if (permissions.querySync({ name: 'ffi' }).state === 'granted') return;
-  const error = new Error(
+// Deno refuses to load a native module without --allow-ffi. Where there
+// is a binary to load, that is the user's choice, not a missing build: say
+// so rather than fall back quietly to WebAssembly.
+function deniedByDeno(error) {
+  const NotCapable = globalThis.Deno?.errors?.NotCapable;
+  if (typeof NotCapable !== 'function' || !(error instanceof NotCapable)) return null;
+  const denied = new Error(
     'argline: Deno loads the native module only with --allow-ffi: run `deno run --allow-read --allow-ffi ...`, ' +
       "or import 'argline/wasm' for the WebAssembly build, which needs no permission.",
+    { cause: error },
   );
-  error.code = 'ARGLINE_NOT_PERMITTED';
-  throw error;
+  denied.code = 'ARGLINE_NOT_PERMITTED';
+  return denied;
 }
 
 // A path relative to the bundle this file was bundled into. An ES module
@@ -136,7 +141,6 @@ function failure(error) {
 // each file looked at was passed over. `root` is the package folder, or null
 // inside a bundle that has no `__dirname`.
 function loadNative(root) {
-  assertDenoMayLoad();
   const platform = platformName();
   const tried = [];
   if (root !== null) {
@@ -147,6 +151,8 @@ function loadNative(root) {
       try {
         return { module: requireAtRunTime(sourceBuild), platform, tried };
       } catch (error) {
+        const denied = deniedByDeno(error);
+        if (denied !== null) throw denied;
         // A damaged file or one built for another system: say why it was
         // passed over, and try the next one.
         tried.push(`${sourceBuild} (${failure(error)})`);
@@ -163,6 +169,8 @@ function loadNative(root) {
     if (binary !== undefined) return { module: binary, platform, tried };
     tried.push(`${where} (not there)`);
   } catch (error) {
+    const denied = deniedByDeno(error);
+    if (denied !== null) throw denied;
     tried.push(`${where} (${failure(error)})`);
   }
   if (platform.endsWith('-musl') && root !== null) {

@@ -92,10 +92,14 @@ describe('Deno 2.9.6', () => {
   });
 
   it('without --allow-ffi, says which flag to add instead of quietly running WebAssembly', () => {
-    const result = deno(['--allow-read', 'shared.mjs']);
-    assert.notEqual(result.status, 0, result.stdout);
-    assert.match(result.stderr, /argline: Deno loads the native module only with --allow-ffi/);
-    assert.doesNotMatch(result.stderr, /NotCapable/);
+    for (const flags of [['--allow-read'], []]) {
+      const result = deno([...flags, 'shared.mjs']);
+      assert.notEqual(result.status, 0, result.stdout);
+      assert.match(result.stderr, /argline: Deno loads the native module only with --allow-ffi/, `flags: ${flags}`);
+      // Deno's own refusal is the cause, and it is of nothing but the binary.
+      assert.match(result.stderr, /Caused by: NotCapable: Requires ffi access to "[^"]*argline\.node"/, `flags: ${flags}`);
+      assert.doesNotMatch(result.stderr, /Requires (env|sys|read) access/, `flags: ${flags}`);
+    }
   });
 
   it('runs argline/wasm with no permission at all', () => {
