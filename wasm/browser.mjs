@@ -65,12 +65,17 @@ async function compile(source) {
     typeof Response !== 'undefined' && source instanceof Response ? source : await fetched(source);
   const where = response.url || String(source);
   if (!response.ok) throw notLoaded(where, `HTTP ${response.status} ${response.statusText}`.trim());
-  if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
-    return WebAssembly.compileStreaming(response);
+  try {
+    if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
+      return await WebAssembly.compileStreaming(response);
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    if (!magic.every((byte, i) => bytes[i] === byte)) throw notLoaded(where, describeBody(response, bytes));
+    return await WebAssembly.compile(bytes);
+  } catch (error) {
+    if (error?.code === 'ARGLINE_WASM_NOT_LOADED') throw error;
+    throw notLoaded(where, String(error?.message ?? error));
   }
-  const bytes = new Uint8Array(await response.arrayBuffer());
-  if (!magic.every((byte, i) => bytes[i] === byte)) throw notLoaded(where, describeBody(response, bytes));
-  return WebAssembly.compile(bytes);
 }
 
 // argline.wasm beside this file. A bundle in a classic script (esbuild's

@@ -31,6 +31,10 @@ before(async () => {
       response.writeHead(200, { 'content-type': 'application/wasm' }).end(fs.readFileSync(moduleFile));
     } else if (pathname === '/octets.wasm') {
       response.writeHead(200, { 'content-type': 'application/octet-stream' }).end(fs.readFileSync(moduleFile));
+    } else if (pathname === '/damaged.wasm') {
+      // The right type and the magic word, and then nothing that compiles.
+      response.writeHead(200, { 'content-type': 'application/wasm' });
+      response.end(Buffer.from([0x00, 0x61, 0x73, 0x6d, 0xff, 0xff]));
     } else if (pathname === '/gone.wasm') {
       response.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
     } else {
@@ -79,6 +83,11 @@ describe('init fails with an error of its own, and can be tried again', () => {
         '^argline: could not load the WebAssembly module from http://127\\.0\\.0\\.1:\\d+/missing\\.wasm: ' +
           `got ${fallbackPage.length} bytes of text/html, starting "<!doctype html> <title>app</title>", not a WebAssembly module$`,
       ),
+    ],
+    [
+      'a module that does not compile',
+      '/damaged.wasm',
+      /^argline: could not load the WebAssembly module from http:\/\/127\.0\.0\.1:\d+\/damaged\.wasm: .+/,
     ],
   ];
   for (const [name, pathname, message] of failures) {
