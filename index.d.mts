@@ -1,6 +1,6 @@
-// Declarations for `import ... from 'argline'`: the ES module (index.mjs)
-// exports the same names as the CommonJS module, and the CommonJS module's
-// exports as its default.
+// Declarations for `import ... from 'argline'`, in Node.js and in browsers:
+// the same names as the CommonJS module, and those together as the default
+// export.
 import * as argline from './index.js';
 
 export * from './index.js';

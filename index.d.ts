@@ -29,8 +29,27 @@ export type ParsedValues<Name extends string = string> = string extends Name
   ? { [key: string]: string | undefined }
   : { [K in Name]?: string } & { [key: string]: string | undefined };
 
-/** The `code` of an error thrown by `parser`: a Node-API status name. */
-export type ParserErrorCode =
+/**
+ * The `code` of an error the package throws: a Node-API status name from
+ * `parser`, or one of the package's own `ARGLINE_` codes.
+ */
+export type ParserErrorCode = StatusCode | ArglineCode;
+
+/** The package's own codes, for what goes wrong around a parse. */
+export type ArglineCode =
+  /** No native module fits and no WebAssembly build loads (thrown when the package is loaded). */
+  | 'ARGLINE_NOT_BUILT'
+  /** The same inside a bundle: the bundler did not ship the package's binary. */
+  | 'ARGLINE_NOT_BUNDLED'
+  /** Deno was not given --allow-ffi to load the native module. */
+  | 'ARGLINE_NOT_PERMITTED'
+  /** The browser build's `parser` or `tokenize` was called before `init()` resolved. */
+  | 'ARGLINE_NOT_INITIALIZED'
+  /** The browser build's `init()` could not fetch or compile the module; the message names the URL and what came back. */
+  | 'ARGLINE_WASM_NOT_LOADED';
+
+/** A Node-API status name: what `parser` reports a bad argument with. */
+export type StatusCode =
   | 'Ok'
   | 'InvalidArg'
   | 'ObjectExpected'
@@ -56,7 +75,7 @@ export type ParserErrorCode =
   | 'NoExternalBuffersAllowed'
   | 'Unknown';
 
-/** An error thrown by `parser` itself (exceptions raised by your own getters pass through unchanged). */
+/** An error thrown by the package itself (exceptions raised by your own getters pass through unchanged). */
 export interface ParserError extends Error {
   code: ParserErrorCode;
 }
@@ -82,3 +101,49 @@ export declare function parser<Name extends string = string>(
 
 /** Which build runs `parser`: the native addon, or the WebAssembly build where no native binary fits. */
 export declare const backend: 'native' | 'wasm';
+
+/** A `Response` of `fetch`, as far as `init` reads it. */
+export interface InitResponse {
+  readonly ok: boolean;
+  readonly status: number;
+  readonly url: string;
+  arrayBuffer(): PromiseLike<ArrayBuffer>;
+}
+
+/**
+ * Where the browser build's `init` takes the WebAssembly module from: its
+ * URL, a `Response`, its bytes, or a compiled `WebAssembly.Module`.
+ */
+export type InitSource =
+  | string
+  | { readonly href: string }
+  | InitResponse
+  | PromiseLike<InitResponse>
+  | ArrayBuffer
+  | ArrayBufferView
+  // The type has no members, so `object` keeps numbers and other primitives out.
+  | (WebAssembly.Module & object);
+
+declare global {
+  // Declared here too, so that the type is there without the DOM or Node.js
+  // declarations; it merges with theirs.
+  namespace WebAssembly {
+    interface Module {}
+  }
+}
+
+/**
+ * Makes `parser` ready. In Node.js, Bun and Deno it resolves at once and
+ * ignores `source`: the module is loaded with the package. In a browser it
+ * loads and starts the WebAssembly module (by default `argline.wasm` beside
+ * the browser build) and `parser` throws `ARGLINE_NOT_INITIALIZED` until it
+ * resolves. A failed call can be retried; later calls after a success return
+ * the first call's promise.
+ *
+ * @example
+ * await init();
+ * parser('--env=prod', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
+ *
+ * @throws {ParserError} `ARGLINE_WASM_NOT_LOADED` (as a rejection) when the module cannot be fetched or is not WebAssembly.
+ */
+export declare function init(source?: InitSource | PromiseLike<InitSource>): Promise<void>;

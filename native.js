@@ -7,18 +7,86 @@
 // binary is tried only where it can fit: the Linux prebuilds link against
 // glibc, so on musl they are passed over.
 //
+// The prebuilt binaries are loaded by literal `require` calls, so that a
+// bundler sees each one and copies it next to its output (esbuild's
+// `--loader:.node=copy`, webpack's node-loader), or stops and names the file
+// when it has no loader for it. The source build's path is only known at run
+// time, so bundlers leave that lookup alone.
+//
 // Example:
 //   const { module, tried } = loadNative(__dirname);
 //   // module: the addon's exports, or null; tried: one line per file looked at
 const fs = require('node:fs');
+const { createRequire } = require('node:module');
 const path = require('node:path');
 
-// "glibc" or "musl" on Linux, null elsewhere. A glibc process reports the
-// version of the C library it runs on; a musl process has none to report.
+// The prebuilt binary for `platform`; undefined for a platform the package
+// ships none for. Throws when the file is not there.
+function requirePrebuilt(platform) {
+  switch (platform) {
+    case 'linux-x64':
+      return require('./prebuilds/linux-x64/argline.node');
+    case 'linux-arm64':
+      return require('./prebuilds/linux-arm64/argline.node');
+    case 'win32-x64':
+      return require('./prebuilds/win32-x64/argline.node');
+    default:
+      return undefined;
+  }
+}
+
+// Loads a binary whose path is only known at run time, through Node.js's
+// own module loader (so that it is cached like any required module).
+// Bundlers leave this call alone; webpack would warn about a `require` of
+// an expression.
+function requireAtRunTime(file) {
+  return createRequire(file)(file);
+}
+
+// The dynamic loader named by the ELF header of `file` (PT_INTERP), or null
+// when there is none or the file is no 64-bit little-endian ELF file.
+function elfInterpreter(file) {
+  const fd = fs.openSync(file, 'r');
+  try {
+    const read = (length, position) => {
+      const bytes = Buffer.alloc(length);
+      return bytes.subarray(0, fs.readSync(fd, bytes, 0, length, position));
+    };
+    const header = read(64, 0);
+    if (header.length < 64 || header.readUInt32BE(0) !== 0x7f454c46 || header[4] !== 2 || header[5] !== 1) return null;
+    const tableAt = Number(header.readBigUInt64LE(32));
+    const entrySize = header.readUInt16LE(54);
+    const entries = header.readUInt16LE(56);
+    const table = read(entrySize * entries, tableAt);
+    for (let at = 0; at + 56 <= table.length; at += entrySize) {
+      if (table.readUInt32LE(at) !== 3 /* PT_INTERP */) continue;
+      const name = read(Number(table.readBigUInt64LE(at + 32)), Number(table.readBigUInt64LE(at + 8)));
+      return name.toString('latin1').replace(/\0.*$/s, '');
+    }
+    return null;
+  } finally {
+    fs.closeSync(fd);
+  }
+}
+
+// "glibc" or "musl" on Linux, null elsewhere: told by the dynamic loader
+// that the running executable asks for (musl's is ld-musl-<arch>.so.1). It
+// reads one file, which under Deno --allow-read permits; asking the process
+// for a report would need system-information permissions too.
 function linuxLibc() {
   if (process.platform !== 'linux') return null;
-  const header = process.report?.getReport?.().header;
-  return header?.glibcVersionRuntime ? 'glibc' : 'musl';
+  let interpreter = null;
+  try {
+    interpreter = elfInterpreter(process.execPath);
+  } catch {
+    // Unreadable. Node.js and Bun may still be asked for the process
+    // report. Deno without --allow-read would ask for --allow-sys too, and
+    // refuses the load that follows anyway, with an error that names the
+    // flags: its builds are glibc ones.
+    if (globalThis.Deno !== undefined) return 'glibc';
+    return process.report?.getReport?.().header?.glibcVersionRuntime ? 'glibc' : 'musl';
+  }
+  return interpreter !== null && /\bld-musl-/.test(interpreter) ? 'musl' : 'glibc';
 }
 
 // The platform name used for prebuilds/ and in messages: "linux-x64",
@@ -28,33 +96,88 @@ function platformName() {
   return linuxLibc() === 'musl' ? `${name}-musl` : name;
 }
 
+// Deno refuses to load a native module without --allow-ffi. Where there
+// is a binary to load, that is the user's choice, not a missing build: say
+// so rather than fall back quietly to WebAssembly.
+function deniedByDeno(error) {
+  const NotCapable = globalThis.Deno?.errors?.NotCapable;
+  if (typeof NotCapable !== 'function' || !(error instanceof NotCapable)) return null;
+  const denied = new Error(
+    'argline: Deno loads the native module only with --allow-ffi: run `deno run --allow-read --allow-ffi ...`, ' +
+      "or import 'argline/wasm' for the WebAssembly build, which needs no permission.",
+    { cause: error },
+  );
+  denied.code = 'ARGLINE_NOT_PERMITTED';
+  return denied;
+}
+
+// A path relative to the bundle this file was bundled into. An ES module
+// bundle has no __dirname to tell where it is.
+function besideBundle(file) {
+  if (typeof __dirname === 'string') return path.resolve(__dirname, file);
+  const error = new Error(
+    `argline: this ES module bundle cannot tell where ${file} is; bundle with esbuild's --loader:.node=copy, not =file`,
+  );
+  error.code = 'ARGLINE_NOT_BUNDLED';
+  throw error;
+}
+
+// Whether `file` is there. Deno without --allow-read refuses even to look:
+// that counts as not there.
+function exists(file) {
+  try {
+    return fs.existsSync(file);
+  } catch {
+    return false;
+  }
+}
+
+// What a failed `require` of a binary says about it.
+function failure(error) {
+  return /MODULE_NOT_FOUND$/.test(error?.code) ? 'not there' : `failed to load: ${error?.message ?? error}`;
+}
+
 // Returns { module, platform, tried }: the loaded addon or null, and why
-// each file looked at was passed over.
+// each file looked at was passed over. `root` is the package folder, or null
+// inside a bundle that has no `__dirname`.
 function loadNative(root) {
   const platform = platformName();
   const tried = [];
-  const candidates = [
-    path.join(root, 'build', 'Release', 'argline.node'),
-    path.join(root, 'prebuilds', platform, 'argline.node'),
-  ];
-  for (const file of candidates) {
-    if (!fs.existsSync(file)) {
-      tried.push(`${file} (not there)`);
-      continue;
-    }
-    try {
-      return { module: require(file), platform, tried };
-    } catch (error) {
-      // A damaged file or one built for another system: say why it was
-      // passed over, and try the next one.
-      tried.push(`${file} (failed to load: ${error.message})`);
+  if (root !== null) {
+    const sourceBuild = path.join(root, 'build', 'Release', 'argline.node');
+    if (!exists(sourceBuild)) {
+      tried.push(`${sourceBuild} (not there)`);
+    } else {
+      try {
+        return { module: requireAtRunTime(sourceBuild), platform, tried };
+      } catch (error) {
+        const denied = deniedByDeno(error);
+        if (denied !== null) throw denied;
+        // A damaged file or one built for another system: say why it was
+        // passed over, and try the next one.
+        tried.push(`${sourceBuild} (${failure(error)})`);
+      }
     }
   }
-  if (platform.endsWith('-musl')) {
+  const shipped = `prebuilds/${platform}/argline.node`;
+  const where = root === null ? shipped : path.join(root, 'prebuilds', platform, 'argline.node');
+  try {
+    let binary = requirePrebuilt(platform);
+    // esbuild's `file` loader gives the path of the copied file, relative to
+    // the bundle, in place of the module.
+    if (typeof binary === 'string') binary = requireAtRunTime(besideBundle(binary));
+    if (binary !== undefined) return { module: binary, platform, tried };
+    tried.push(`${where} (not there)`);
+  } catch (error) {
+    const denied = deniedByDeno(error);
+    if (denied !== null) throw denied;
+    tried.push(`${where} (${failure(error)})`);
+  }
+  if (platform.endsWith('-musl') && root !== null) {
     const glibcBinary = path.join(root, 'prebuilds', platform.slice(0, -'-musl'.length), 'argline.node');
-    if (fs.existsSync(glibcBinary)) tried.push(`${glibcBinary} (built for glibc: not tried on musl)`);
+    if (exists(glibcBinary)) tried.push(`${glibcBinary} (built for glibc: not tried on musl)`);
   }
   return { module: null, platform, tried };
 }
 
-module.exports = { loadNative };
+module.exports = { exists, loadNative };

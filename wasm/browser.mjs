@@ -30,18 +30,68 @@ function wasiImports(memoryOf) {
   };
 }
 
+// An error of this package's own about loading the module from `where`.
+function notLoaded(where, what) {
+  const error = new Error(`argline: could not load the WebAssembly module from ${where}: ${what}`);
+  error.code = 'ARGLINE_WASM_NOT_LOADED';
+  return error;
+}
+
+const magic = [0x00, 0x61, 0x73, 0x6d]; // "\0asm", which every module starts with
+
+// What came back instead of a module: its type and first characters, so
+// that a server's fallback page or an error page is recognised at once.
+function describeBody(response, bytes) {
+  const type = response.headers.get('content-type') || 'no content type';
+  const start = new TextDecoder().decode(bytes.subarray(0, 40)).replace(/\s+/g, ' ');
+  return `got ${bytes.length} bytes of ${type}, starting ${JSON.stringify(start)}, not a WebAssembly module`;
+}
+
+async function fetched(source) {
+  const where = String(source);
+  try {
+    return await fetch(source);
+  } catch (error) {
+    throw notLoaded(where, `fetch failed (${error?.message ?? error})`);
+  }
+}
+
 async function compile(source) {
   if (source instanceof WebAssembly.Module) return source;
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
     return WebAssembly.compile(source);
   }
   const response =
-    typeof Response !== 'undefined' && source instanceof Response ? source : await fetch(source);
-  if (!response.ok) throw new Error(`argline: ${response.url}: HTTP ${response.status}`);
-  if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
-    return WebAssembly.compileStreaming(response);
+    typeof Response !== 'undefined' && source instanceof Response ? source : await fetched(source);
+  const where = response.url || String(source);
+  if (!response.ok) throw notLoaded(where, `HTTP ${response.status} ${response.statusText}`.trim());
+  try {
+    if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
+      return await WebAssembly.compileStreaming(response);
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    if (!magic.every((byte, i) => bytes[i] === byte)) throw notLoaded(where, describeBody(response, bytes));
+    return await WebAssembly.compile(bytes);
+  } catch (error) {
+    if (error?.code === 'ARGLINE_WASM_NOT_LOADED') throw error;
+    throw notLoaded(where, String(error?.message ?? error));
   }
-  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// argline.wasm beside this file. A bundle in a classic script (esbuild's
+// iife format) has no import.meta.url to find it from.
+function defaultSource() {
+  try {
+    return new URL('./argline.wasm', import.meta.url);
+  } catch {
+    const error = new Error(
+      'argline: this bundle cannot tell where argline.wasm is (it has no import.meta.url); ' +
+        "pass its URL to init(), for example init('/argline.wasm') after copying " +
+        'node_modules/argline/wasm/argline.wasm beside the page',
+    );
+    error.code = 'ARGLINE_WASM_NOT_LOADED';
+    throw error;
+  }
 }
 
 async function instantiate(module) {
@@ -101,13 +151,18 @@ const boundary = createParser({
 let initializing = null;
 
 // Loads and starts the module; the first call decides the source, later
-// calls return the same promise.
-export function init(source = new URL('./argline.wasm', import.meta.url)) {
+// calls return the same promise. A call that failed decides nothing: the
+// next call tries again, with the source it is given.
+export function init(source) {
   initializing ??= (async () => {
-    compiled = await compile(await source);
+    compiled = await compile(await (source ?? defaultSource()));
     [running, spare] = await Promise.all([instantiate(compiled), instantiate(compiled)]);
     ready = true;
-  })();
+  })().catch((error) => {
+    initializing = null;
+    compiled = null;
+    throw error;
+  });
   return initializing;
 }
 
@@ -128,3 +183,5 @@ export function tokenize() {
   if (!ready) throw notInitialized();
   return boundary.tokenize(arguments[0], arguments[1]);
 }
+
+export default { parser, tokenize, backend, init };

@@ -5,7 +5,10 @@
 // scripts/install-packages.sh installs them).
 //   node wasm/build.js            build
 //   node wasm/build.js --package  build, then copy it to wasm/argline.wasm,
-//                                 where the package carries it
+//                                 where the package carries it for browsers,
+//                                 and write its bytes as base64 text into
+//                                 wasm/argline-bytes.js, a module that
+//                                 bundlers for Node.js carry along
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -25,5 +28,10 @@ run('cmake', ['-S', path.join(root, 'wasm'), '-B', buildDir, '--toolchain', tool
 run('cmake', ['--build', buildDir, '--parallel', '4']);
 if (process.argv.includes('--package')) {
   fs.copyFileSync(built, path.join(__dirname, 'argline.wasm'));
+  const base64 = fs.readFileSync(built).toString('base64');
+  fs.writeFileSync(
+    path.join(__dirname, 'argline-bytes.js'),
+    `'use strict';\n// The bytes of argline.wasm, as base64 text (written by wasm/build.js --package).\nmodule.exports = '${base64}';\n`,
+  );
 }
 console.error(`${path.relative(root, built)}: ${fs.statSync(built).size} bytes`);

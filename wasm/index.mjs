@@ -1,7 +1,6 @@
 // The WebAssembly build for Node.js, as an ES module: the same exports as
-// index.js.
-import { createRequire } from 'node:module';
+// index.js, and those together as the default export.
+import wasm from './index.js';
 
-const require = createRequire(import.meta.url);
-
-export const { parser, backend } = require('./index.js');
+export const { parser, tokenize, backend, init } = wasm;
+export default wasm;

@@ -1,6 +1,6 @@
 'use strict';
 
-// The package as a user gets it: `npm pack`, then installs of the tarball
+// The package as a user gets it: `npm pack` (test/consumers/packed.js), then installs of the tarball
 // into empty projects with npm and pnpm. Checks what the tarball holds, the
 // binary it ships, that an install runs no script and brings nothing else,
 // the loader's choices, the source build, the types and the metadata.
@@ -11,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { cacheRoot, npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
+const { packedTarball } = require('./packed.js');
 
 const root = path.join(__dirname, '..', '..');
 // Outside the checkout, so that nothing in an install can resolve to the
@@ -134,6 +135,18 @@ function moduleStatusNames() {
   return [...names, fallback];
 }
 
+// The codes of the package's own errors, as its scripts set them.
+function packageOwnCodes() {
+  const scripts = ['index.js', 'native.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
+    .filter((file) => /\.m?js$/.test(file));
+  const codes = new Set();
+  for (const file of scripts) {
+    for (const [, code] of fs.readFileSync(path.join(root, file), 'utf8').matchAll(/\.code = '(ARGLINE_\w+)'/g)) codes.add(code);
+  }
+  assert.ok(codes.size > 0);
+  return [...codes].sort();
+}
+
 describe('the packed tarball', () => {
   let tarball;
   let unpackedSize;
@@ -144,10 +157,7 @@ describe('the packed tarball', () => {
 
   before(() => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-packed-'));
-    const [packed] = JSON.parse(run('npm', ['pack', '--json', '--pack-destination', scratch], { cwd: root }));
-    tarball = path.join(scratch, packed.filename);
-    packedFiles = packed.files.map((file) => file.path);
-    unpackedSize = packed.unpackedSize;
+    ({ tarball, files: packedFiles, unpackedSize } = packedTarball());
     noCompilerPath = toolsWithoutCompiler();
 
     npmProject = emptyProject('npm-no-compiler');
@@ -166,7 +176,7 @@ describe('the packed tarball', () => {
     );
     for (const file of ['LICENSE', 'README.md', 'package.json', 'index.js', 'native.js', 'index.mjs', 'index.d.ts',
       'index.d.mts', 'CMakeLists.txt', 'cmake/install-rules.cmake', 'core/CMakeLists.txt', 'core/src/run_parser.cpp',
-      'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp', 'wasm/argline.wasm', 'wasm/index.js',
+      'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp', 'wasm/argline.wasm', 'wasm/argline-bytes.js', 'wasm/index.js',
       'wasm/browser.mjs', 'wasm/boundary.mjs']) {
       assert.ok(packedFiles.includes(file), `${file} is packed`);
     }
@@ -180,6 +190,7 @@ describe('the packed tarball', () => {
   it('leaves no prebuilt binary behind in the checkout', () => {
     assert.ok(!fs.existsSync(path.join(root, 'prebuilds')));
     assert.ok(!fs.existsSync(path.join(root, 'wasm', 'argline.wasm')));
+    assert.ok(!fs.existsSync(path.join(root, 'wasm', 'argline-bytes.js')));
   });
 
   it('declares no install step and no dependency for a user to get', () => {
@@ -216,7 +227,7 @@ describe('the packed tarball', () => {
     // works through that link too.
     const installed = fs.realpathSync(path.join(project, 'node_modules', 'argline'));
     fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
-    fs.rmSync(path.join(installed, 'wasm', 'argline.wasm'));
+    fs.rmSync(path.join(installed, 'wasm', 'argline-bytes.js'));
     assert.match(loadError(project), /code: 'ARGLINE_NOT_BUILT'/);
     const [command, ...args] = sourceBuildCommand;
     run(command, args, { cwd: project });
@@ -276,21 +287,27 @@ describe('the packed tarball', () => {
   it('never tries a glibc binary on musl', () => {
     const project = emptyProject('musl');
     run('npm', ['install', tarball], { cwd: project });
-    // What a musl process reports: no glibc version.
+    // A musl process: its executable names musl's dynamic loader. The
+    // stand-in is the smallest ELF file that names one.
+    const muslExecutable = path.join(project, 'musl-executable');
+    const interpreter = Buffer.from(`/lib/ld-musl-${process.arch === 'x64' ? 'x86_64' : process.arch}.so.1\0`);
+    const elf = Buffer.alloc(120 + interpreter.length);
+    elf.writeUInt32BE(0x7f454c46, 0); // \x7fELF
+    elf.set([2, 1, 1], 4); // 64-bit, little-endian, version 1
+    elf.writeBigUInt64LE(64n, 32); // the program header table follows the header
+    elf.writeUInt16LE(56, 54); // one entry of 56 bytes
+    elf.writeUInt16LE(1, 56);
+    elf.writeUInt32LE(3, 64); // PT_INTERP
+    elf.writeBigUInt64LE(120n, 64 + 8);
+    elf.writeBigUInt64LE(BigInt(interpreter.length), 64 + 32);
+    interpreter.copy(elf, 120);
+    fs.writeFileSync(muslExecutable, elf);
     const pretendMusl = path.join(project, 'pretend-musl.cjs');
-    fs.writeFileSync(
-      pretendMusl,
-      'const { getReport } = process.report;\n' +
-        'process.report.getReport = (...args) => {\n' +
-        '  const report = getReport.apply(process.report, args);\n' +
-        '  delete report.header.glibcVersionRuntime;\n' +
-        '  return report;\n' +
-        '};\n',
-    );
+    fs.writeFileSync(pretendMusl, `process.execPath = ${JSON.stringify(muslExecutable)};\n`);
     // The WebAssembly build serves in its place, never the glibc binary.
     const backend = run('node', ['--require', pretendMusl, '-p', "require('argline').backend"], { cwd: project });
     assert.equal(backend.trim(), 'wasm');
-    fs.rmSync(path.join(project, 'node_modules', 'argline', 'wasm', 'argline.wasm'));
+    fs.rmSync(path.join(project, 'node_modules', 'argline', 'wasm', 'argline-bytes.js'));
     const stderr = loadError(project, ['--require', pretendMusl]);
     assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
     assert.match(stderr, new RegExp(`no native module fits ${platform}-musl`));
@@ -309,7 +326,7 @@ describe('the packed tarball', () => {
     // loader fail.
     assertCallsWork(project);
     assert.equal(run('node', ['-p', "require('argline').backend"], { cwd: project }).trim(), 'wasm');
-    fs.rmSync(path.join(installed, 'wasm', 'argline.wasm'));
+    fs.rmSync(path.join(installed, 'wasm', 'argline-bytes.js'));
     const stderr = loadError(project);
     assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
     assert.match(stderr, new RegExp(`no native module fits ${platform} `));
@@ -329,14 +346,18 @@ describe('the packed tarball', () => {
     assert.deepEqual(loaded.trim().split('\n'), [fs.realpathSync(path.join(installed, 'build', 'Release', 'argline.node'))]);
   });
 
-  it('has declarations that pass tsc --strict for CommonJS and ES module consumers', () => {
+  it('has declarations that pass tsc --strict for CommonJS, ES module and bundler consumers', () => {
     const tsc = path.join(root, 'node_modules', 'typescript', 'bin', 'tsc');
     const statusNames = moduleStatusNames().map((name) => `'${name}'`).join(' | ');
-    for (const kind of ['commonjs', 'esm']) {
+    const ownCodes = packageOwnCodes().map((name) => `'${name}'`).join(' | ');
+    for (const kind of ['commonjs', 'esm', 'bundler']) {
       const consumer = path.join(npmProject, kind);
       fs.cpSync(path.join(root, 'test', 'types', kind), consumer, { recursive: true });
       fs.cpSync(path.join(root, 'test', 'types', 'shared', 'checks.ts'), path.join(consumer, 'checks.ts'));
-      fs.writeFileSync(path.join(consumer, 'status-names.ts'), `export type StatusName = ${statusNames};\n`);
+      fs.writeFileSync(
+        path.join(consumer, 'status-names.ts'),
+        `export type StatusName = ${statusNames};\nexport type OwnCode = ${ownCodes};\n`,
+      );
       // On failure the compiler's diagnostics are in the thrown error's output.
       run(process.execPath, [tsc, '--project', consumer, '--pretty', 'false'], { cwd: consumer });
     }

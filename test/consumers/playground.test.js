@@ -5,15 +5,11 @@
 // tokens and the result of a known line, the error and its code for a bad
 // configuration, and follow what a user types.
 const assert = require('node:assert/strict');
-const { execFile } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { createServer } = require('../../examples/playground/serve.js');
 const { parser } = require('../../wasm/index.js');
-
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const { dumpDom } = require('./chromium.js');
 
 let server;
 let origin;
@@ -28,29 +24,6 @@ before(async () => {
 });
 
 after(() => server.close());
-
-// The page's DOM once it has settled, from a fresh profile each time.
-function dumpDom(url) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-chromium-'));
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`,
-    // Without it chromium does not start as root; elsewhere it keeps its sandbox.
-    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-    // Lets the module, the fetch of the .wasm and the page's scripts finish
-    // before the DOM is dumped.
-    '--virtual-time-budget=10000',
-    '--dump-dom', url,
-  ];
-  return new Promise((resolve, reject) => {
-    execFile(chromium, args, { timeout: 120_000, maxBuffer: 16 << 20 }, (error, stdout, stderr) => {
-      fs.rmSync(profile, { recursive: true, force: true });
-      if (error) reject(new Error(`${error.message}\n${stderr}`));
-      else resolve(stdout);
-    });
-  });
-}
 
 const decode = (html) =>
   html

@@ -290,26 +290,31 @@ describe('the package entry chooses a build', () => {
   it('wasm where no native binary is there, ARGLINE_NOT_BUILT where neither is', () => {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-wasm-'));
     try {
-      const files = ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.mjs',
-        'boundary/read_input.mjs', 'boundary/fill_result.mjs'];
-      for (const file of files) {
+      // The package's scripts, with the boundary and whatever ES modules it imports.
+      const modulesIn = (folder) =>
+        fs.readdirSync(path.join(root, folder)).filter((file) => file.endsWith('.mjs')).map((file) => `${folder}/${file}`);
+      const scripts = ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
+      for (const file of scripts) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
       }
-      fs.copyFileSync(path.join(root, 'build', 'wasm', 'argline.wasm'), path.join(copy, 'wasm', 'argline.wasm'));
+      // The module's bytes as the package carries them.
+      const bytesModule = path.join(copy, 'wasm', 'argline-bytes.js');
+      const writeBytes = (bytes) => fs.writeFileSync(bytesModule, `module.exports = ${JSON.stringify(bytes.toString('base64'))};\n`);
+      writeBytes(fs.readFileSync(path.join(root, 'build', 'wasm', 'argline.wasm')));
       assert.deepEqual(runNode(['-e', callerOf(path.join(copy, 'index.js'))]), ['wasm', { a: 'b' }]);
 
       // The message names the WebAssembly module among what was looked for,
       // and says why it did not serve.
       const code = `try { require(${JSON.stringify(path.join(copy, 'index.js'))}) } catch (e) { console.log(JSON.stringify([e.code, e.message])) }`;
-      fs.writeFileSync(path.join(copy, 'wasm', 'argline.wasm'), 'damaged');
+      writeBytes(Buffer.from('damaged'));
       const [damagedCode, damaged] = runNode(['-e', code]);
       assert.equal(damagedCode, 'ARGLINE_NOT_BUILT');
       assert.match(damaged, /\n  the WebAssembly build \(failed to load: .*\)\n/);
-      fs.rmSync(path.join(copy, 'wasm', 'argline.wasm'));
+      fs.rmSync(bytesModule);
       const [missingCode, missing] = runNode(['-e', code]);
       assert.equal(missingCode, 'ARGLINE_NOT_BUILT');
-      assert.match(missing, /wasm[\/\\]argline\.wasm \(not there\)/);
+      assert.match(missing, /wasm[\/\\]argline-bytes\.js \(not there\)/);
     } finally {
       fs.rmSync(copy, { recursive: true, force: true });
     }

@@ -6,3 +6,4 @@ import { assertType, type Equal } from './checks.js';
 
 // Both spellings of the import give the same function.
 assertType<Equal<typeof argline.parser, typeof parser>>();
+assertType<Equal<typeof argline.init, typeof import('argline').init>>();

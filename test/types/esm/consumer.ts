@@ -8,3 +8,4 @@ import { assertType, type Equal } from './checks.js';
 assertType<Equal<typeof argline.parser, typeof parser>>();
 assertType<Equal<typeof namespace.parser, typeof parser>>();
 assertType<Equal<typeof namespace.default, typeof argline>>();
+assertType<Equal<typeof argline.init, typeof namespace.init>>();

@@ -3,7 +3,7 @@
 // module's error table holds, written by the test), next to each consumer.
 import { parser } from 'argline';
 import type { OptionConfig, ParsedValues, ParserConfig, ParserError, ParserErrorCode } from 'argline';
-import type { StatusName } from './status-names.js';
+import type { OwnCode, StatusName } from './status-names.js';
 
 export type Equal<A, B> = (<T>() => T extends A ? 1 : 2) extends <T>() => T extends B ? 1 : 2 ? true : false;
 export function assertType<T extends true>(): void {}
@@ -56,9 +56,10 @@ try {
 } catch (caught) {
   const error = caught as ParserError;
   const message: string = error.message;
-  // `code` is exactly the set of status names the module can report.
+  // `code` is exactly the set of status names the module can report and
+  // the codes of the package's own errors.
   assertType<Equal<ParserError['code'], ParserErrorCode>>();
-  assertType<Equal<ParserErrorCode, StatusName>>();
+  assertType<Equal<ParserErrorCode, StatusName | OwnCode>>();
   // @ts-expect-error the name is "BigintExpected", with a lower-case i
   const misspelt: ParserErrorCode = 'BigIntExpected';
   assertType<ParserError extends Error ? true : false>();

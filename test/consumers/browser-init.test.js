@@ -1,0 +1,117 @@
+'use strict';
+
+// The browser build's init(), run under Node.js's fetch against a server on
+// 127.0.0.1: every kind of source it takes, the errors of its own for a
+// response that is no module (naming the URL and what came back), and a
+// second try after a failed one. Each case imports a fresh copy of the
+// module, since the first successful init decides for good.
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { after, before, describe, it } = require('node:test');
+
+const root = path.join(__dirname, '..', '..');
+const moduleFile = path.join(root, 'build', 'wasm', 'argline.wasm');
+const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [] };
+const fallbackPage = '<!doctype html>\n<title>app</title>';
+
+let server;
+let origin;
+let copies = 0;
+
+// A copy of browser.mjs that no other case has initialised.
+const freshEntry = () => import(`${pathToFileURL(path.join(root, 'wasm', 'browser.mjs'))}?copy=${copies++}`);
+
+before(async () => {
+  server = http.createServer((request, response) => {
+    const { pathname } = new URL(request.url, 'http://localhost');
+    if (pathname === '/argline.wasm') {
+      response.writeHead(200, { 'content-type': 'application/wasm' }).end(fs.readFileSync(moduleFile));
+    } else if (pathname === '/octets.wasm') {
+      response.writeHead(200, { 'content-type': 'application/octet-stream' }).end(fs.readFileSync(moduleFile));
+    } else if (pathname === '/damaged.wasm') {
+      // The right type and the magic word, and then nothing that compiles.
+      response.writeHead(200, { 'content-type': 'application/wasm' });
+      response.end(Buffer.from([0x00, 0x61, 0x73, 0x6d, 0xff, 0xff]));
+    } else if (pathname === '/gone.wasm') {
+      response.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
+    } else {
+      // What a single-page app's server answers for every other path.
+      response.writeHead(200, { 'content-type': 'text/html' }).end(fallbackPage);
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+
+after(() => server.close());
+
+describe('init takes the module from', () => {
+  const sources = [
+    ['a URL string', () => `${origin}/argline.wasm`],
+    ['a URL object', () => new URL('/argline.wasm', origin)],
+    ['a URL served with another content type', () => `${origin}/octets.wasm`],
+    ['a Response', () => fetch(`${origin}/argline.wasm`).then((response) => response)],
+    ['a promise of a Response', () => ({ promise: fetch(`${origin}/argline.wasm`) })],
+    ['bytes in an ArrayBuffer', () => fs.readFileSync(moduleFile).buffer.slice(0)],
+    ['bytes in a typed array', () => new Uint8Array(fs.readFileSync(moduleFile))],
+    ['a compiled WebAssembly.Module', () => WebAssembly.compile(fs.readFileSync(moduleFile))],
+  ];
+  for (const [name, make] of sources) {
+    it(name, async () => {
+      const entry = await freshEntry();
+      const made = await make();
+      // A promise handed over as it is, not awaited here.
+      await entry.init(made?.promise ?? made);
+      assert.deepEqual({ ...entry.parser('/x --k=v', config) }, { command: '/x', k: 'v' });
+      assert.equal(entry.default.parser, entry.parser);
+      // Later calls change nothing and resolve too.
+      await entry.init(`${origin}/gone.wasm`);
+    });
+  }
+});
+
+describe('init fails with an error of its own, and can be tried again', () => {
+  const failures = [
+    ['an HTTP error', '/gone.wasm', /^argline: could not load the WebAssembly module from http:\/\/127\.0\.0\.1:\d+\/gone\.wasm: HTTP 404 Not Found$/],
+    [
+      "a server's fallback page",
+      '/missing.wasm',
+      new RegExp(
+        '^argline: could not load the WebAssembly module from http://127\\.0\\.0\\.1:\\d+/missing\\.wasm: ' +
+          `got ${fallbackPage.length} bytes of text/html, starting "<!doctype html> <title>app</title>", not a WebAssembly module$`,
+      ),
+    ],
+    [
+      'a module that does not compile',
+      '/damaged.wasm',
+      /^argline: could not load the WebAssembly module from http:\/\/127\.0\.0\.1:\d+\/damaged\.wasm: .+/,
+    ],
+  ];
+  for (const [name, pathname, message] of failures) {
+    it(name, async () => {
+      const entry = await freshEntry();
+      await assert.rejects(entry.init(`${origin}${pathname}`), (error) => {
+        assert.equal(error.code, 'ARGLINE_WASM_NOT_LOADED');
+        assert.match(error.message, message);
+        return true;
+      });
+      assert.throws(() => entry.parser('x', config), { code: 'ARGLINE_NOT_INITIALIZED' });
+      await entry.init(`${origin}/argline.wasm`);
+      assert.deepEqual({ ...entry.parser('x', config) }, { command: 'x' });
+    });
+  }
+
+  it('a fetch that fails', async () => {
+    const entry = await freshEntry();
+    // Port 1 on the loopback address: nothing listens there.
+    await assert.rejects(entry.init('http://127.0.0.1:1/argline.wasm'), {
+      code: 'ARGLINE_WASM_NOT_LOADED',
+      message: /^argline: could not load the WebAssembly module from http:\/\/127\.0\.0\.1:1\/argline\.wasm: fetch failed/,
+    });
+    await entry.init(fs.readFileSync(moduleFile));
+    assert.deepEqual({ ...entry.parser('x', config) }, { command: 'x' });
+  });
+});
