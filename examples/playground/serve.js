@@ -20,6 +20,10 @@ const routes = {
   '/playground.mjs': [path.join(__dirname, 'playground.mjs'), 'text/javascript'],
   '/argline/browser.mjs': [path.join(root, 'wasm', 'browser.mjs'), 'text/javascript'],
   '/argline/boundary.mjs': [path.join(root, 'wasm', 'boundary.mjs'), 'text/javascript'],
+  // Where the boundary imports the reader and filler it shares with the
+  // native build from, ../boundary/ beside the browser entry's folder.
+  '/boundary/read_input.mjs': [path.join(root, 'boundary', 'read_input.mjs'), 'text/javascript'],
+  '/boundary/fill_result.mjs': [path.join(root, 'boundary', 'fill_result.mjs'), 'text/javascript'],
   '/argline/argline.wasm': [wasmFile, 'application/wasm'],
 };
 
