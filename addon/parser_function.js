@@ -8,8 +8,9 @@
 //       returns the one string of the result, or [words, strings] when the
 //       words did not fit or the result needs several strings
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
-// and it returns [parser, the longest string the host makes].
-function makeParser(parse, isArray, isError) {
+// and `entryOf()`, the exported function once it is made; it returns
+// [parser, the longest string the host makes].
+function makeParser(parse, isArray, isError, entryOf) {
   // Taken once, at load, like everything else the reader relies on. The
   // host's own checks answer as Node-API does and cost less than a call into
   // native code; where the host has none, the native ones serve.
@@ -26,6 +27,7 @@ function makeParser(parse, isArray, isError) {
     isArray: typeof isProxy === 'function' ? (value) => !isProxy(value) && ArrayIsArray(value) : isArray,
     isNativeError,
     maxStringLength,
+    entryOf,
   });
   const fill = createFiller(fail);
 

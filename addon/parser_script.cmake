@@ -10,7 +10,7 @@ set(ARGLINE_SCRIPT_MODULES
 )
 set(ARGLINE_SCRIPT_MAKER ${CMAKE_CURRENT_SOURCE_DIR}/parser_function.js)
 
-set(script "(function (parse, isArray, isError) {\nvar made = (function () {\n'use strict';\n")
+set(script "(function (parse, isArray, isError) {\nvar entry;\nvar made = (function () {\n'use strict';\n")
 foreach(module IN LISTS ARGLINE_SCRIPT_MODULES)
   file(READ ${module} source)
   set(source "\n${source}")
@@ -28,9 +28,10 @@ foreach(module IN LISTS ARGLINE_SCRIPT_MODULES)
   string(APPEND script "const { ${names} } = (function () {${source}\nreturn { ${names} };\n})();\n")
 endforeach()
 file(READ ${ARGLINE_SCRIPT_MAKER} maker)
-string(APPEND script "${maker}\nreturn makeParser(parse, isArray, isError);\n})();\n"
+string(APPEND script "${maker}\nreturn makeParser(parse, isArray, isError, function () { return entry; });\n})();\n"
   "var run = made[0];\n"
-  "return [function parser() { return run(arguments[0], arguments[1]); }, made[1]];\n})")
+  "entry = function parser() { return run(arguments[0], arguments[1]); };\n"
+  "return [entry, made[1]];\n})")
 if(script MATCHES "\\)argline_script\"")
   message(FATAL_ERROR "the module's script holds the end of its C++ string literal")
 endif()

@@ -21,13 +21,16 @@
 // inside the native module's own script.
 //
 // Example:
-//   const { withInput } = createReader({ isArray, isNativeError, maxStringLength });
+//   const { withInput } = createReader({ isArray, isNativeError, maxStringLength, entryOf });
 //   withInput('--env=prod', config, (text, packed, shape, names) => ...);
 
 // Taken once, so that a caller replacing these globals later cannot change
 // how errors are made, values described or strings converted. `JSON` is the
 // one looked up on every use, on the global object of the moment's `JSON`.
 const NativeError = Error;
+// V8 and JavaScriptCore; other engines keep the reader's frames in a stack.
+const captureStackTrace =
+  typeof Error.captureStackTrace === 'function' ? Error.captureStackTrace : undefined;
 const NativeString = String;
 const NativeObject = Object;
 const { apply, defineProperty, set, setPrototypeOf } = Reflect;
@@ -288,6 +291,9 @@ export function createReader(host) {
   const isArray = host.isArray;
   const isNativeError = host.isNativeError;
   const maxStringLength = host.maxStringLength;
+  // The function the caller called, whose frame and those above it (the
+  // reader's own) an error's stack leaves out.
+  const entryOf = host.entryOf;
 
   // JavaScript code run while a value was being described threw: the
   // thrown value travels with the error, its string form as the message.
@@ -420,6 +426,8 @@ export function createReader(host) {
   function reported(error) {
     if (error.hasCaught && isNativeError(error.caught)) return error.caught;
     const thrown = new NativeError(error.message(maxStringLength));
+    const entry = entryOf?.();
+    if (captureStackTrace !== undefined && typeof entry === 'function') captureStackTrace(thrown, entry);
     set(thrown, 'code', error.code);
     return thrown;
   }

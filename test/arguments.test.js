@@ -31,6 +31,21 @@ test('the export is a function named parser', (t) => {
   assert.deepStrictEqual(Object.getOwnPropertyNames(binary.exports), ['parser']);
 });
 
+test('the stack of an error of its own starts at the caller', (t) => {
+  // The WebAssembly build keeps its boundary's frames, as documented.
+  if (file.endsWith('.js')) {
+    t.skip(`${file} keeps its own frames`);
+    return;
+  }
+  function callsParser(text, config) {
+    return parser(text, config);
+  }
+  for (const [text, config] of [[5, cfg()], ['x', {}], ['--a\u0000b', cfg()]]) {
+    const e = thrown(() => callsParser(text, config));
+    assert.match(e.stack.split('\n')[1], /\bcallsParser\b/, e.stack);
+  }
+});
+
 test('no arguments: StringExpected naming Undefined', () => {
   assertTextError(thrown(() => parser()), 'Undefined');
 });
