@@ -70,6 +70,8 @@ export function createParser(host) {
 // caller runs in here, so nothing can call in again while a call is running.
 function createModuleCall(host) {
   const maxStringLength = host.maxStringLength;
+  // The longest string, as the module's unsigned 32-bit size.
+  const longest = Math.min(maxStringLength, 2 ** 32 - 1);
   let instance = null;
   let memory = null;
   let bytes = null;
@@ -157,17 +159,20 @@ function createModuleCall(host) {
     return written;
   }
 
-  // Writes the request: the text, the packed configuration, then the shape
-  // words at the next multiple of four. Gives where each one is.
+  // Where the request's parts are: the text at the start, the packed
+  // configuration after it, then the shape words at the next multiple of
+  // four. Byte counts and offsets into the request.
+  let textBytes = 0;
+  let packedBytes = 0;
+  let shapeAt = 0;
+
   function writeRequest(wasm, text, packed, shape) {
-    const textBytes = writeString(wasm, text, 0);
-    const packedBytes = writeString(wasm, packed, textBytes);
-    const shapeAt = (textBytes + packedBytes + 3) & ~3;
-    const words = shape[0];
-    reserve(wasm, shapeAt + 4 * words);
+    textBytes = writeString(wasm, text, 0);
+    packedBytes = writeString(wasm, packed, textBytes);
+    shapeAt = (textBytes + packedBytes + 3) & ~3;
+    reserve(wasm, shapeAt + 4 * shape[0]);
     const b = view();
-    for (let i = 0; i < words; i++) putWord(b, request + shapeAt + 4 * i, shape[i]);
-    return [request, textBytes, request + textBytes, packedBytes, request + shapeAt, words];
+    for (let i = 0; i < shape[0]; i++) putWord(b, request + shapeAt + 4 * i, shape[i]);
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's
@@ -178,11 +183,13 @@ function createModuleCall(host) {
   function call(name, text, packed, shape, read) {
     const wasm = exportsOf();
     try {
-      const where = writeRequest(wasm, text, packed, shape);
+      writeRequest(wasm, text, packed, shape);
+      const packedAt = request + textBytes;
+      const words = shape[0];
       const response =
         (name === 'argline_parse'
-          ? wasm.argline_parse(...where, Math.min(maxStringLength, 2 ** 32 - 1))
-          : wasm.argline_tokenize(...where)) >>> 0;
+          ? wasm.argline_parse(request, textBytes, packedAt, packedBytes, request + shapeAt, words, longest)
+          : wasm.argline_tokenize(request, textBytes, packedAt, packedBytes, request + shapeAt, words)) >>> 0;
       if (response === 0) throw outOfMemory();
       const result = read(response);
       wasm.argline_free(response);
