@@ -37,8 +37,10 @@ test('the stack of an error of its own starts at the caller', (t) => {
     t.skip(`${file} keeps its own frames`);
     return;
   }
+  // Not a tail call, which JavaScriptCore would leave no frame of.
   function callsParser(text, config) {
-    return parser(text, config);
+    const result = parser(text, config);
+    return result;
   }
   for (const [text, config] of [[5, cfg()], ['x', {}], ['--a\u0000b', cfg()]]) {
     const e = thrown(() => callsParser(text, config));
