@@ -51,6 +51,7 @@ describe('the core as a C++ library', () => {
     for (const file of [
       'include/argline.hpp',
       'include/argline/run_parser.hpp',
+      'include/argline/compiled_config.hpp',
       'lib/libargline_core.a',
       'lib/cmake/argline/arglineConfig.cmake',
       'lib/cmake/argline/arglineConfigVersion.cmake',
@@ -70,6 +71,8 @@ describe('the core as a C++ library', () => {
   it('serves find_package(argline) to a project that knows only the install prefix', () => {
     const program = buildExample(path.join(scratch, 'find-package'), [`-DCMAKE_PREFIX_PATH=${prefix}`]);
     assert.equal(run(program, [line]), expected);
+    // One compiled configuration, two lines.
+    assert.equal(run(program, [line, 'restart db -v']), `${expected}\n=true\ncommand=restart\nservice=db\n`);
   });
 
   it('serves add_subdirectory to a project that builds it from source', () => {
