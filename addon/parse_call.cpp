@@ -126,7 +126,8 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   }
   boundary::EncodedResult& result = environment->result;
   boundary::encode_result(run_parser(text, config->compiled), config->names,
-                          environment->max_string_bytes, result);
+                          environment->max_string_bytes, result,
+                          config->plain && boundary::is_plain(text));
   auto value = result_value(env, result, argv[2], all);
   if (result.bytes.capacity() > kKeptTextBytes) result = {};
   return value;

@@ -9,6 +9,18 @@
 namespace argline::boundary {
 namespace {
 
+bool all_plain(const ParserConfig& config) {
+  const auto plain = [](const std::string& text) { return is_plain(text); };
+  return std::all_of(config.options.begin(), config.options.end(),
+                     [&](const OptionConfig& option) { return plain(option.name); }) &&
+         std::all_of(config.prefixes.begin(), config.prefixes.end(), plain) &&
+         std::all_of(config.separators.begin(), config.separators.end(), plain) &&
+         std::all_of(config.quotes.begin(), config.quotes.end(),
+                     [&](const std::vector<std::string>& entry) {
+                       return std::all_of(entry.begin(), entry.end(), plain);
+                     });
+}
+
 bool same_shape(const std::vector<std::int32_t>& kept, std::span<const std::int32_t> shape) {
   return kept.size() == shape.size() &&
          std::equal(kept.begin(), kept.end(), shape.begin());
@@ -32,7 +44,8 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
 
   auto config = unpack_config(packed, shape);
   if (!config) return nullptr;
-  auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)));
+  const bool plain = all_plain(*config);
+  auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)), plain);
   if (packed.size() > kMostPackedBytes) {
     uncached_ = std::move(compiled);
     return uncached_.get();

@@ -19,14 +19,16 @@ namespace argline::boundary {
 
 // A compiled configuration and the key names of its result.
 struct CachedConfig {
-  explicit CachedConfig(CompiledConfig compiled_config)
-      : compiled(std::move(compiled_config)), names(compiled.config()) {}
+  explicit CachedConfig(CompiledConfig compiled_config, bool plain_texts)
+      : compiled(std::move(compiled_config)), names(compiled.config()), plain(plain_texts) {}
   // `names` views the texts of `compiled`, which must stay where they are.
   CachedConfig(const CachedConfig&) = delete;
   CachedConfig& operator=(const CachedConfig&) = delete;
 
   CompiledConfig compiled;
   KeyNames names;
+  // Every text of the configuration is ASCII without U+0000.
+  bool plain;
 };
 
 // Bounded by count and by size: at most kMostConfigs configurations, each of

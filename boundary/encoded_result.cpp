@@ -49,7 +49,8 @@ std::string key_failure_message(std::string_view key) {
 
 class ResultWriter {
  public:
-  ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes) : result_(into) {
+  ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes, bool plain)
+      : result_(into), plain_(plain) {
     result_.bytes.clear();
     result_.string_ends.clear();
     result_.words.clear();
@@ -69,7 +70,7 @@ class ResultWriter {
     }
     result_.bytes.append(text);
     string_bytes_ += text.size();
-    string_units_ += utf16_units(text);
+    string_units_ += plain_ ? text.size() : utf16_units(text);
     result_.words.push_back(static_cast<std::int32_t>(string_units_) | flag);
   }
 
@@ -94,6 +95,7 @@ class ResultWriter {
 
  private:
   EncodedResult& result_;
+  const bool plain_;
   std::size_t entries_ = 0;
   std::size_t string_bytes_ = 0;
   std::size_t string_units_ = 0;
@@ -118,19 +120,37 @@ std::int32_t KeyNames::find(std::string_view key) const noexcept {
   return -1;
 }
 
+bool is_plain(std::string_view text) noexcept {
+  // A byte is 0x80 or more, or 0, when its top bit is set or it has no low
+  // bit set; eight at a time: (b - 1) sets the top bit of a 0 byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if (((word | (word - kOnes)) & kTops) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0 || byte >= 0x80) return false;
+  }
+  return true;
+}
+
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
-                   EncodedResult& into) {
+                   EncodedResult& into, bool plain) {
   // Ends must stay below the flag that marks a new string.
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
   std::size_t bytes = 0;
   for (const ParsedValues::Entry& entry : entries) bytes += entry.first.size() + entry.second.size();
-  ResultWriter writer(into, entries.size(), bytes);
+  ResultWriter writer(into, entries.size(), bytes, plain);
   for (ParsedValues::Entry& entry : entries) {
     const std::string& key = entry.first;
     const std::string& value = entry.second;
     if (value.size() > longest) return writer.finish(ResultFailure::kValueTooLong);
-    const std::size_t nul = key.find('\0');
+    const std::size_t nul = plain ? std::string::npos : key.find('\0');
     if (nul != std::string::npos) {
       return writer.finish(ResultFailure::kKeyHoldsNul, static_cast<std::int32_t>(nul));
     }

@@ -60,7 +60,14 @@ struct EncodedResult {
 // Example, with the names {"file"}:
 //   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29, into)
 //   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 4, 8, ~0, 9}
+//
+// `plain` says that every key and value is ASCII without U+0000, as they
+// are when the text and the configuration are (see is_plain): their lengths
+// then count their code units, and no key needs a NUL search.
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
-                   EncodedResult& into);
+                   EncodedResult& into, bool plain = false);
+
+// Whether `text` is ASCII without U+0000.
+bool is_plain(std::string_view text) noexcept;
 
 }  // namespace argline::boundary

@@ -117,10 +117,11 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
   const argline::boundary::CachedConfig* config =
       config_of(packed, packed_bytes, shape, shape_words);
   if (config == nullptr) return nullptr;
+  const std::string_view view(text, text_bytes);
   argline::boundary::EncodedResult result;
-  argline::boundary::encode_result(
-      argline::run_parser(std::string_view(text, text_bytes), config->compiled), config->names,
-      max_string_bytes, result);
+  argline::boundary::encode_result(argline::run_parser(view, config->compiled), config->names,
+                                   max_string_bytes, result,
+                                   config->plain && argline::boundary::is_plain(view));
   return write_result(result);
 }
 

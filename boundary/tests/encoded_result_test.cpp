@@ -105,3 +105,38 @@ TEST(EncodeResult, ALongResultIsCutIntoStringsBetweenPieces) {
 
 }  // namespace
 }  // namespace argline::boundary
+
+namespace argline::boundary {
+namespace {
+
+TEST(IsPlain, FindsANulOrANonAsciiByteAtAnyOffset) {
+  EXPECT_TRUE(is_plain(""));
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string ascii(length, 'a');
+    EXPECT_TRUE(is_plain(ascii));
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'\0', '\x80', '\xC3', '\xFF', '\x7F'}) {
+        std::string text = ascii;
+        text[at] = byte;
+        SCOPED_TRACE(testing::Message() << length << " bytes, " << int(byte) << " at " << at);
+        EXPECT_EQ(is_plain(text), byte == '\x7F');
+      }
+    }
+  }
+}
+
+TEST(EncodeResult, PlainEntriesGiveTheSameWords) {
+  const ParserConfig config = names_config({"file"});
+  const KeyNames names(config);
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"file", "x"}, {"mode", "release"}, {"j", "4"}, {"__text", "a b"}};
+  EncodedResult plain;
+  EncodedResult counted;
+  encode_result(values_of(entries), names, 1 << 29, plain, true);
+  encode_result(values_of(entries), names, 1 << 29, counted, false);
+  EXPECT_EQ(plain.words, counted.words);
+  EXPECT_EQ(plain.bytes, counted.bytes);
+}
+
+}  // namespace
+}  // namespace argline::boundary
