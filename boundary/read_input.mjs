@@ -33,7 +33,7 @@ const captureStackTrace =
   typeof Error.captureStackTrace === 'function' ? Error.captureStackTrace : undefined;
 const NativeString = String;
 const NativeObject = Object;
-const { apply, defineProperty, set, setPrototypeOf } = Reflect;
+const { apply, defineProperty, set } = Reflect;
 const { keys } = Object;
 const globalObject = globalThis;
 const NativeInt32Array = Int32Array;
@@ -45,11 +45,11 @@ const isWellFormed = String.prototype.isWellFormed;
 const bufferByteLength =
   typeof globalThis.Buffer?.byteLength === 'function' ? globalThis.Buffer.byteLength : null;
 
-// The reader's own lists: arrays whose prototype chain ends at once, so that
-// an accessor a caller put on Array.prototype (which the holes of the
-// caller's arrays read through) never meets the reader's own stores.
-class OwnList extends Array {}
-setPrototypeOf(OwnList.prototype, null);
+// The reader's own lists are plain arrays that grow only through append()
+// and are read only below their length: an accessor a caller put on
+// Array.prototype (which the holes of the caller's arrays read through)
+// never meets them. (An array whose prototype chain ends at once would be
+// as safe, but the engines read and write its elements far more slowly.)
 
 // Appends `value` as an own element, whatever Array.prototype holds.
 function append(list, value) {
@@ -72,7 +72,7 @@ export class CallError {
   constructor(code, message, caught = undefined, hasCaught = false) {
     this.code = code;
     if (typeof message === 'string') {
-      this.pieces = new OwnList();
+      this.pieces = [];
       append(this.pieces, message);
     } else {
       this.pieces = message;
@@ -217,74 +217,152 @@ const readSeparatorsField = (config) =>
 const readQuotesField = (config) => (isObject(config) ? config.quotes : getNamed(config, 'quotes'));
 const readNameField = (element) => (isObject(element) ? element.name : getNamed(element, 'name'));
 
-// Where one read writes the packed configuration: the texts as read and the
-// shape words. One is kept for the calls of a host; a call that starts while
-// another is reading (a getter that calls parser) gets one of its own.
-class InputWriter {
-  shape = new NativeInt32Array(64);
-  used = 1;
-  texts = new OwnList();
-  count = 0;
-
-  reset() {
-    this.used = 1;
-    this.count = 0;
-    return this;
-  }
-
-  word(value) {
-    if (this.used === this.shape.length) {
-      const grown = new NativeInt32Array(this.shape.length * 2);
-      grown.set(this.shape);
-      this.shape = grown;
-    }
-    this.shape[this.used++] = value;
-  }
-
-  text(value) {
-    if (this.count === this.texts.length) append(this.texts, value);
-    else this.texts[this.count] = value;
-    this.count++;
-    this.word(value.length);
-  }
-}
-
-// The packed form last sent, kept to be sent again while nothing changes.
-class PreviousInput {
-  packed = '\0';
-  shape = new NativeInt32Array(64);
-  texts = new OwnList();
-  count = -1;
-  // The option names as the parse's keys: well-formed, then "__text".
-  names = new OwnList();
-
-  matches(writer) {
-    if (writer.count !== this.count || writer.used !== this.shape[0]) return false;
-    for (let i = 1; i < writer.used; i++) if (writer.shape[i] !== this.shape[i]) return false;
-    for (let i = 0; i < writer.count; i++) if (writer.texts[i] !== this.texts[i]) return false;
-    return true;
-  }
-
-  take(writer) {
-    writer.shape[0] = writer.used;
-    if (this.shape.length < writer.used) this.shape = new NativeInt32Array(writer.shape.length);
-    this.shape.set(writer.shape.subarray(0, writer.used));
+// A configuration as it crosses: what the read found, in read order (the
+// list counts: options, prefixes, separators, quotes, then each quotes
+// entry's; and the texts), the packed string and shape made of them, and
+// the option names as the result's keys (well-formed, then "__text"). Never
+// changed once made.
+class PackedInput {
+  constructor(counts, countCount, texts, textCount) {
+    this.counts = copyOf(counts, countCount);
+    this.texts = copyOf(texts, textCount);
+    this.countCount = countCount;
+    this.textCount = textCount;
     let packed = '';
-    for (let i = 0; i < writer.count; i++) {
-      const text = writer.texts[i];
-      if (i === this.texts.length) append(this.texts, text);
-      else this.texts[i] = text;
-      packed += text;
+    for (let i = 0; i < textCount; i++) {
+      packed += texts[i];
       packed += '\0';
     }
     this.packed = packed;
-    this.count = writer.count;
-    const optionCount = writer.shape[1];
-    const names = new OwnList();
-    for (let i = 0; i < optionCount; i++) append(names, wellFormed(writer.texts[i]));
-    append(names, '__text');
-    this.names = names;
+    // The shape: each list's count, then its texts' lengths, in read order.
+    const shape = new NativeInt32Array(1 + countCount + textCount);
+    let at = 1;
+    let text = 0;
+    const list = (count) => {
+      shape[at++] = count;
+      for (let i = 0; i < count; i++) shape[at++] = texts[text++].length;
+    };
+    for (let i = 0; i < 3; i++) list(counts[i]);
+    shape[at++] = counts[3];
+    for (let i = 4; i < countCount; i++) list(counts[i]);
+    shape[0] = at;
+    this.shape = shape;
+    this.names = [];
+    for (let i = 0; i < counts[0]; i++) append(this.names, wellFormed(texts[i]));
+    append(this.names, '__text');
   }
+}
+
+function copyOf(list, count) {
+  const copy = [];
+  for (let i = 0; i < count; i++) append(copy, list[i]);
+  return copy;
+}
+
+const NO_INPUT = new PackedInput([0, 0, 0, 0], 4, [], 0);
+const NO_ARRAYS = { lists: [], count: 0 };
+
+// Where one read puts what it finds. While everything so far equals what
+// the configuration read last (`base`) holds at the same place, nothing is
+// stored, and a read that ends so gives that configuration again. Counts
+// and texts are kept apart, so that each comparison is of one kind. One
+// writer is kept for the calls of a host; a call that starts while another
+// is reading (a getter that calls parser) gets one of its own.
+class InputWriter {
+  base = NO_INPUT;
+  same = true;
+  counts = [];
+  countCount = 0;
+  texts = [];
+  textCount = 0;
+  // The lists read, in read order, each one found to be an array; as with
+  // the texts, stored only once they differ from the arrays known before.
+  knownArrays = NO_ARRAYS;
+  sameArrays = true;
+  arrays = [];
+  arrayCount = 0;
+
+  reset(base, knownArrays) {
+    this.base = base;
+    this.same = true;
+    this.countCount = 0;
+    this.textCount = 0;
+    this.knownArrays = knownArrays;
+    this.sameArrays = true;
+    this.arrayCount = 0;
+    return this;
+  }
+
+  // Whether `list` is the array found at this place before: an array stays
+  // an array, so it needs no check again.
+  isKnownArray(list) {
+    const known = this.knownArrays;
+    return this.arrayCount < known.count && known.lists[this.arrayCount] === list;
+  }
+
+  array(list) {
+    if (this.sameArrays) {
+      if (this.isKnownArray(list)) {
+        this.arrayCount++;
+        return;
+      }
+      this.sameArrays = false;
+      for (let i = 0; i < this.arrayCount; i++) store(this.arrays, i, this.knownArrays.lists[i]);
+    }
+    store(this.arrays, this.arrayCount++, list);
+  }
+
+  // The arrays to know for the next read.
+  arraysFound() {
+    if (this.sameArrays && this.arrayCount === this.knownArrays.count) return this.knownArrays;
+    if (this.sameArrays) {
+      for (let i = 0; i < this.arrayCount; i++) store(this.arrays, i, this.knownArrays.lists[i]);
+    }
+    return { lists: copyOf(this.arrays, this.arrayCount), count: this.arrayCount };
+  }
+
+  count(count) {
+    if (this.same) {
+      if (this.countCount < this.base.countCount && count === this.base.counts[this.countCount]) {
+        this.countCount++;
+        return;
+      }
+      this.differ();
+    }
+    store(this.counts, this.countCount++, count);
+  }
+
+  text(text) {
+    if (this.same) {
+      if (this.textCount < this.base.textCount && text === this.base.texts[this.textCount]) {
+        this.textCount++;
+        return;
+      }
+      this.differ();
+    }
+    store(this.texts, this.textCount++, text);
+  }
+
+  // From here on the read is stored; what it found so far is the base's.
+  differ() {
+    this.same = false;
+    for (let i = 0; i < this.countCount; i++) store(this.counts, i, this.base.counts[i]);
+    for (let i = 0; i < this.textCount; i++) store(this.texts, i, this.base.texts[i]);
+  }
+
+  result() {
+    const base = this.base;
+    if (this.same && this.countCount === base.countCount && this.textCount === base.textCount) {
+      return base;
+    }
+    if (this.same) this.differ();
+    return new PackedInput(this.counts, this.countCount, this.texts, this.textCount);
+  }
+}
+
+function store(list, index, item) {
+  if (index === list.length) append(list, item);
+  else list[index] = item;
 }
 
 export function createReader(host) {
@@ -334,7 +412,7 @@ export function createReader(host) {
 
   function describe(value) {
     const type = typeName(value);
-    const pieces = new OwnList();
+    const pieces = [];
     append(pieces, 'Failed to convert value `');
     switch (type) {
       case 'Boolean':
@@ -363,25 +441,29 @@ export function createReader(host) {
   }
 
   // Lists as Node-API tells them: a Proxy is no array, even of an array, and
-  // neither is a revoked one (the host's check says so).
-  function isListArray(value) {
-    return typeof value === 'object' && value !== null && isArray(value);
-  }
-
-  function listLength(value) {
-    if (!isListArray(value)) throw new CallError('InvalidArg', 'Given napi value is not an array');
+  // neither is a revoked one (the host's check says so). The lists the last
+  // read found are known to be arrays: a configuration passed again is read
+  // without asking. Only arrays ever become known.
+  let knownArrays = NO_ARRAYS;
+  function listLength(value, writer) {
+    if (!writer.isKnownArray(value)) {
+      if (typeof value !== 'object' || value === null || !isArray(value)) {
+        throw new CallError('InvalidArg', 'Given napi value is not an array');
+      }
+    }
+    writer.array(value);
     return value.length;
   }
 
   function readTextList(value, writer) {
-    const length = listLength(value);
-    writer.word(length);
+    const length = listLength(value, writer);
+    writer.count(length);
     for (let index = 0; index < length; index++) writer.text(readText(value[index]));
   }
 
   function readQuotes(value, writer) {
-    const length = listLength(value);
-    writer.word(length);
+    const length = listLength(value, writer);
+    writer.count(length);
     for (let index = 0; index < length; index++) readTextList(value[index], writer);
   }
 
@@ -397,8 +479,8 @@ export function createReader(host) {
   }
 
   function readOptions(value, writer) {
-    const length = listLength(value);
-    writer.word(length);
+    const length = listLength(value, writer);
+    writer.count(length);
     for (let index = 0; index < length; index++) writer.text(readOptionName(value[index]));
   }
 
@@ -438,7 +520,7 @@ export function createReader(host) {
 
   const sharedWriter = new InputWriter();
   let reading = false;
-  const previous = new PreviousInput();
+  let last = NO_INPUT;
 
   // Reads the text and the configuration, then runs `body` with the text,
   // the packed configuration, its shape and the option names as keys. A
@@ -447,7 +529,7 @@ export function createReader(host) {
   // unchanged.
   function withInput(text, config, body) {
     const nested = reading;
-    const writer = nested ? new InputWriter() : sharedWriter.reset();
+    const writer = (nested ? new InputWriter() : sharedWriter).reset(last, knownArrays);
     reading = true;
     let checked;
     try {
@@ -458,8 +540,10 @@ export function createReader(host) {
     } finally {
       reading = nested;
     }
-    if (!previous.matches(writer)) previous.take(writer);
-    return body(checked, previous.packed, previous.shape, previous.names);
+    const input = writer.result();
+    last = input;
+    knownArrays = writer.arraysFound();
+    return body(checked, input.packed, input.shape, input.names);
   }
 
   return { withInput, fail };
