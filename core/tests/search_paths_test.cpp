@@ -112,7 +112,8 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"a '' 'b c", standard, {{"file", "a"}, {"mode", ""}, {"__text", "b c"}}},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE(row.text.substr(0, 40));
+    SCOPED_TRACE(::testing::Message() << row.text.substr(0, 40) << " (" << row.text.size()
+                                      << " bytes)");
     EXPECT_EQ(parsed(row.text, row.config, {}), row.stored);
     for (const std::size_t cut_off : {std::size_t{0}, detail::kAlwaysOneByOne}) {
       for (const bool blocks : {false, true}) {
