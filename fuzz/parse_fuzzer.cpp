@@ -27,9 +27,9 @@
 #include "argline.hpp"
 #include "fuzz_input.hpp"
 #include "parse_with.hpp"
-#include "search_paths.hpp"
-#include "token_walk.hpp"
-#include "utf8_structure.hpp"
+#include "search/search_paths.hpp"
+#include "search/utf8_structure.hpp"
+#include "tokenize/token_walk.hpp"
 
 namespace argline::fuzz {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "argline/parsed_values.hpp"
 #include "argline/types.hpp"
-#include "search_paths.hpp"
+#include "search/search_paths.hpp"
 
 namespace argline::detail {
 

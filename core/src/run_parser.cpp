@@ -1,9 +1,9 @@
 #include "argline/run_parser.hpp"
 
-#include "parse_with.hpp"
 #include "inline_list.hpp"
-#include "token_interpreter.hpp"
-#include "token_walk.hpp"
+#include "interpret/token_interpreter.hpp"
+#include "parse_with.hpp"
+#include "tokenize/token_walk.hpp"
 
 namespace argline {
 namespace {

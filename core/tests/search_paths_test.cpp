@@ -12,7 +12,7 @@
 
 #include "argline/run_parser.hpp"
 #include "parse_with.hpp"
-#include "search_paths.hpp"
+#include "search/search_paths.hpp"
 
 namespace argline {
 namespace {

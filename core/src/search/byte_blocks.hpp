@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bytes.hpp"
+#include "search/bytes.hpp"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define ARGLINE_BLOCKS_SSE2 1

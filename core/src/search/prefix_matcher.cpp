@@ -1,4 +1,4 @@
-#include "prefix_matcher.hpp"
+#include "search/prefix_matcher.hpp"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_trie.hpp"
-#include "search_paths.hpp"
+#include "search/byte_trie.hpp"
+#include "search/search_paths.hpp"
 
 namespace argline::detail {
 

@@ -9,15 +9,15 @@
 #include <span>
 #include <string_view>
 
-#include "argline/parsed_values.hpp"
 #include "always_inline.hpp"
+#include "argline/parsed_values.hpp"
 #include "argline/types.hpp"
-#include "occurrence_finder.hpp"
-#include "prefix_matcher.hpp"
-#include "search_paths.hpp"
-#include "short_token_search.hpp"
-#include "utf8.hpp"
-#include "value_store.hpp"
+#include "search/occurrence_finder.hpp"
+#include "search/prefix_matcher.hpp"
+#include "search/search_paths.hpp"
+#include "search/short_token_search.hpp"
+#include "search/utf8.hpp"
+#include "values/value_store.hpp"
 
 
 namespace argline::detail {

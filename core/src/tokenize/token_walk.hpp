@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "argline/types.hpp"
-#include "block_walk.hpp"
-#include "byte_scan.hpp"
-#include "bytes.hpp"
 #include "inline_list.hpp"
-#include "prefix_matcher.hpp"
-#include "search_paths.hpp"
-#include "utf8.hpp"
-#include "utf8_structure.hpp"
+#include "search/byte_scan.hpp"
+#include "search/bytes.hpp"
+#include "search/prefix_matcher.hpp"
+#include "search/search_paths.hpp"
+#include "search/utf8.hpp"
+#include "search/utf8_structure.hpp"
+#include "tokenize/block_walk.hpp"
 
 namespace argline::detail {
 

@@ -1,4 +1,4 @@
-#include "occurrence_finder.hpp"
+#include "search/occurrence_finder.hpp"
 
 #include <algorithm>
 

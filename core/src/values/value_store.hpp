@@ -12,8 +12,8 @@
 
 #include "always_inline.hpp"
 #include "argline/parsed_values.hpp"
-#include "bytes.hpp"
-#include "seeded_hash.hpp"
+#include "search/bytes.hpp"
+#include "values/seeded_hash.hpp"
 
 namespace argline::detail {
 

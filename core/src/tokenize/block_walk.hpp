@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "argline/types.hpp"
-#include "byte_blocks.hpp"
-#include "bytes.hpp"
-#include "prefix_matcher.hpp"
-#include "utf8.hpp"
+#include "search/byte_blocks.hpp"
+#include "search/bytes.hpp"
+#include "search/prefix_matcher.hpp"
+#include "search/utf8.hpp"
 
 namespace argline::detail {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "always_inline.hpp"
-#include "byte_blocks.hpp"
-#include "occurrence_finder.hpp"
+#include "search/byte_blocks.hpp"
+#include "search/occurrence_finder.hpp"
 
 namespace argline::detail {
 

@@ -1,6 +1,6 @@
 // SipHash-1-3 with a per-process random key.
 
-#include "seeded_hash.hpp"
+#include "values/seeded_hash.hpp"
 
 #include <bit>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "bytes.hpp"
+#include "search/bytes.hpp"
 
 #if !defined(__cpp_exceptions)
 #include <unistd.h>  // getentropy

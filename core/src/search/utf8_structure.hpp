@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "byte_blocks.hpp"
+#include "search/byte_blocks.hpp"
 
 namespace argline::utf8 {
 

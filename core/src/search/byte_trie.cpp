@@ -1,4 +1,4 @@
-#include "byte_trie.hpp"
+#include "search/byte_trie.hpp"
 
 #include <algorithm>
 

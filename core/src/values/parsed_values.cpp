@@ -1,6 +1,6 @@
 #include "argline/parsed_values.hpp"
 
-#include "value_store.hpp"
+#include "values/value_store.hpp"
 
 namespace argline {
 

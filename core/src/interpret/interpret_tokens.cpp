@@ -1,6 +1,6 @@
 #include "argline/interpret_tokens.hpp"
 
-#include "token_interpreter.hpp"
+#include "interpret/token_interpreter.hpp"
 
 namespace argline {
 

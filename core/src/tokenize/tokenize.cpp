@@ -1,6 +1,6 @@
 #include "argline/tokenize.hpp"
 
-#include "token_walk.hpp"
+#include "tokenize/token_walk.hpp"
 
 namespace argline {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "byte_trie.hpp"
-#include "search_paths.hpp"
-#include "bytes.hpp"
+#include "search/byte_trie.hpp"
+#include "search/bytes.hpp"
+#include "search/search_paths.hpp"
 
 namespace argline::detail {
 
