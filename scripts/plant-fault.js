@@ -25,19 +25,19 @@ const sources = ['CMakeLists.txt', 'cmake', 'core', 'fuzz'];
 const faults = {
   'utf8-carry': {
     about: 'the UTF-8 pre-check drops the carry of a 4-byte lead at bytes 61-63 of a block',
-    file: 'core/src/utf8_structure.hpp',
+    file: 'core/src/search/utf8_structure.hpp',
     find: 'four >> 61',
     plant: 'four >> 62',
   },
   'fifth-stop-byte': {
     about: "the SSE2 stop-byte finder never compares a list's fifth byte",
-    file: 'core/src/byte_blocks.hpp',
+    file: 'core/src/search/byte_blocks.hpp',
     find: '_mm_cmpeq_epi8(block, spread_[4])',
     plant: '_mm_cmpeq_epi8(block, spread_[0])',
   },
   'second-compare-from-six': {
     about: 'the SSE2 stop-byte finder makes its second compare only from six bytes on',
-    file: 'core/src/byte_blocks.hpp',
+    file: 'core/src/search/byte_blocks.hpp',
     find: 'wide_(list.size() > 4)',
     plant: 'wide_(list.size() > 5)',
   },

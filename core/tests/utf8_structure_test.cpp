@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utf8_structure.hpp"
+#include "search/utf8_structure.hpp"
 
 namespace argline {
 namespace {
