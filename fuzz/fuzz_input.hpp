@@ -58,9 +58,11 @@ struct FuzzInput {
 // work per call stays bounded so that the fuzzer explores rather than waits.
 inline constexpr std::size_t kMaxEntries = 16;
 
-// Padding stops here, so that a run of b lines cannot make a text so long
-// that the fuzzer waits instead of exploring.
-inline constexpr std::size_t kMostPaddedText = 1024;
+// Padding stops at two blocks: every offset of a block, on either side of
+// the edge between them, is reached, and a run of b lines cannot make texts
+// so long that the fuzzer waits instead of exploring (longer texts cost
+// every run of CI's fixed count).
+inline constexpr std::size_t kMostPaddedText = 128;
 
 inline constexpr std::size_t kBlockBytes = 64;
 
