@@ -1,6 +1,7 @@
 // The core's own cost, apart from Node-API: run_parser on long lines, and
 // beside it the floor of any split of the same text, a bare SSE2 split that
-// only finds where the tokens start and end.
+// only finds where the tokens start and end; and on short lines, a
+// configuration read on every call against one compiled once.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "argline/compiled_config.hpp"
 #include "argline/run_parser.hpp"
 
 namespace {
@@ -27,6 +29,26 @@ double fastest(const std::vector<double>& times) {
 argline::ParserConfig standard_config() {
   return {{{"target"}, {"dir"}}, {"--", "-"}, {"=", ":"}, {{"\"", "\""}, {"'", "'"}}};
 }
+
+// The JavaScript benchmark's wide configuration: every list 30 entries
+// long, the ones that match last.
+argline::ParserConfig wide_config() {
+  argline::ParserConfig config{{{"target"}, {"dir"}}, {}, {}, {}};
+  for (int i = 0; i < 29; ++i) {
+    const std::string n = std::to_string(i);
+    config.prefixes.push_back("+" + n + "+");
+    config.separators.push_back("~" + n + "~");
+    config.quotes.push_back({"<" + n, n + ">"});
+  }
+  config.prefixes.push_back("--");
+  config.separators.push_back("=");
+  config.quotes.push_back({"\"", "\""});
+  return config;
+}
+
+// The JavaScript benchmark's short line: what a call costs besides its
+// tokens.
+const std::string kShortLine = "build \"my app\" --mode=release -j:4 'src dir' --verbose";
 
 // The same repeating mix of tokens as the JavaScript benchmark's long lines.
 std::string long_line(std::size_t bytes) {
@@ -49,11 +71,24 @@ std::string many_options(int count) {
   return line;
 }
 
-void run(benchmark::State& state, const std::string& text) {
-  const argline::ParserConfig config = standard_config();
+void run(benchmark::State& state, const std::string& text,
+         const argline::ParserConfig& config = standard_config()) {
   for (auto _ : state) {
     // Copies of the inputs are part of a call's cost at the boundary too.
     auto values = argline::run_parser(text, config);
+    benchmark::DoNotOptimize(values);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+
+// The same parse with the configuration compiled once, before the loop, as
+// a caller that keeps it does; the text is only viewed.
+void run_compiled(benchmark::State& state, const std::string& text,
+                  const argline::ParserConfig& config) {
+  const argline::CompiledConfig compiled = argline::compile(config);
+  for (auto _ : state) {
+    auto values = argline::run_parser(text, compiled);
     benchmark::DoNotOptimize(values);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -127,16 +162,24 @@ void BM_line_4MiB_moved(benchmark::State& state) {
                           static_cast<int64_t>(text.size()));
 }
 
-// The JavaScript benchmark's short line: what a call costs besides its
-// tokens.
-void BM_short_line(benchmark::State& state) {
-  run(state, "build \"my app\" --mode=release -j:4 'src dir' --verbose");
+void BM_short_line(benchmark::State& state) { run(state, kShortLine); }
+void BM_short_line_compiled(benchmark::State& state) {
+  run_compiled(state, kShortLine, standard_config());
+}
+void BM_short_line_30x30x30(benchmark::State& state) {
+  run(state, kShortLine, wide_config());
+}
+void BM_short_line_30x30x30_compiled(benchmark::State& state) {
+  run_compiled(state, kShortLine, wide_config());
 }
 void BM_line_64KiB(benchmark::State& state) { run(state, long_line(64 * 1024)); }
 void BM_line_4MiB(benchmark::State& state) { run(state, long_line(4 * 1024 * 1024)); }
 void BM_2000_options(benchmark::State& state) { run(state, many_options(2000)); }
 
 BENCHMARK(BM_short_line);
+BENCHMARK(BM_short_line_compiled);
+BENCHMARK(BM_short_line_30x30x30);
+BENCHMARK(BM_short_line_30x30x30_compiled);
 BENCHMARK(BM_line_64KiB);
 // On a shared machine the fastest of several interleaved repetitions is
 // the fairest figure to set beside the split's (read its time: the rate on

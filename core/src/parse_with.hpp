@@ -1,11 +1,13 @@
 // run_parser with a choice of searches, for checking each fast search
-// against the plain one it stands in for.
+// against the plain one it stands in for; compile_with is the same choice
+// for a compiled configuration.
 #pragma once
 
 #include <string>
 
 #include "argline/parsed_values.hpp"
 #include "argline/types.hpp"
+#include "compile/compile_with.hpp"
 #include "search/search_paths.hpp"
 
 namespace argline::detail {

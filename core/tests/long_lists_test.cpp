@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "argline/run_parser.hpp"
+#include "argline/types.hpp"
+#include "both_ways.hpp"
 #include "value_map.hpp"
 
 namespace argline {
 namespace {
 
+using tests::parse_both_ways;
 using tests::sorted;
 using tests::ValueMap;
 
@@ -60,17 +62,17 @@ TEST(LongLists, SeparatorsFirstInListOrderAtTheirFirstOccurrence) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.token + " with separator " + row.separators.front());
     ParserConfig config{{}, {"--"}, row.separators, {}};
-    EXPECT_EQ(sorted(run_parser(row.token, std::move(config))), row.stored);
+    EXPECT_EQ(sorted(parse_both_ways(row.token, config)), row.stored);
   }
 }
 
 TEST(LongLists, AnyPrefixOfALongListMakesAnOption) {
   ParserConfig config{{{"file"}}, padded({}, 12, {"+", "--", "\xE2\x80\x94"}), {"="}, {}};
-  EXPECT_EQ(sorted(run_parser("--a=1 +bc \xE2\x80\x94x=2 plain -z", std::move(config))),
+  EXPECT_EQ(sorted(parse_both_ways("--a=1 +bc \xE2\x80\x94x=2 plain -z", config)),
             (ValueMap{{"a", "1"}, {"c", "true"}, {"x", "2"}, {"file", "plain"}, {"__text", "-z"}}));
 
   ParserConfig with_empty{{{"file"}}, padded({}, 12, {""}), {"="}, {}};
-  EXPECT_EQ(sorted(run_parser("ab=c", std::move(with_empty))), (ValueMap{{"", "c"}}));
+  EXPECT_EQ(sorted(parse_both_ways("ab=c", with_empty)), (ValueMap{{"", "c"}}));
 }
 
 TEST(LongLists, QuotePairsFirstInListOrder) {
@@ -97,7 +99,7 @@ TEST(LongLists, QuotePairsFirstInListOrder) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     ParserConfig config{{}, {}, {}, row.quotes};
-    EXPECT_EQ(sorted(run_parser(row.text, std::move(config))),
+    EXPECT_EQ(sorted(parse_both_ways(row.text, config)),
               (ValueMap{{"__text", row.joined}}));
   }
 }

@@ -6,12 +6,15 @@
 
 #include "argline/run_parser.hpp"
 #include "argline/types.hpp"
+#include "both_ways.hpp"
 #include "value_map.hpp"
 
 namespace argline {
 namespace {
 
 using namespace std::literals;
+using tests::in_order;
+using tests::parse_both_ways;
 using tests::sorted;
 using tests::ValueMap;
 
@@ -28,8 +31,8 @@ ParserConfig quotes_only(std::vector<std::vector<std::string>> quotes) {
 TEST(RunParser, BlankTextGivesAnEmptyMap) {
   for (std::string text : {""s, " "s, "     "s}) {
     SCOPED_TRACE(::testing::PrintToString(text));
-    EXPECT_TRUE(run_parser(text, usual_config()).empty());
-    EXPECT_TRUE(run_parser(text, quotes_only({})).empty());
+    EXPECT_TRUE(parse_both_ways(text, usual_config()).empty());
+    EXPECT_TRUE(parse_both_ways(text, quotes_only({})).empty());
   }
 }
 
@@ -63,7 +66,7 @@ TEST(RunParser, QuotePairsComeFromEntriesOfExactlyTwoTexts) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE("row " + std::to_string(i) + ": " + row.text);
-    EXPECT_EQ(sorted(run_parser(row.text, quotes_only(row.quotes))),
+    EXPECT_EQ(sorted(parse_both_ways(row.text, quotes_only(row.quotes))),
               (ValueMap{{"__text", row.joined}}));
   }
 }
@@ -105,7 +108,7 @@ TEST(RunParser, WholeLines) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE("row " + std::to_string(i) + ": " + row.text);
-    EXPECT_EQ(sorted(run_parser(row.text, row.config)), row.expected);
+    EXPECT_EQ(sorted(parse_both_ways(row.text, row.config)), row.expected);
   }
 }
 
@@ -137,7 +140,7 @@ TEST(RunParser, NulBytesSurviveWhole) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     SCOPED_TRACE("row " + std::to_string(i));
-    EXPECT_EQ(sorted(run_parser(row.text, row.config)), row.expected);
+    EXPECT_EQ(sorted(parse_both_ways(row.text, row.config)), row.expected);
   }
 }
 
@@ -146,9 +149,8 @@ TEST(RunParser, NulBytesSurviveWhole) {
 // first appear, whatever the kind of key, however the map grows.
 TEST(RunParser, EntriesComeInTheOrderTheirKeysFirstAppear) {
   using Entries = std::vector<ParsedValues::Entry>;
-  auto in_order = [](const ParsedValues& values) { return Entries(values.begin(), values.end()); };
 
-  EXPECT_EQ(in_order(run_parser("--z=1 a --y b c --z=2 --x:3 d", usual_config())),
+  EXPECT_EQ(in_order(parse_both_ways("--z=1 a --y b c --z=2 --x:3 d", usual_config())),
             (Entries{{"z", "1 2"}, {"file", "a"}, {"y", "true"}, {"mode", "b"},
                      {"__text", "c d"}, {"x", "3"}}));
 
@@ -159,7 +161,7 @@ TEST(RunParser, EntriesComeInTheOrderTheirKeysFirstAppear) {
     expected.push_back({"k" + std::to_string(i), "v v"});
   }
   text += text;
-  EXPECT_EQ(in_order(run_parser(text, usual_config())), expected);
+  EXPECT_EQ(in_order(parse_both_ways(text, usual_config())), expected);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the block walk against the character walk, the trie and the automaton
 // (every list, however short, searched all at once) against searching entry
 // by entry. Each case must come out the same, entry order included, under
-// every combination.
+// every combination, and with the same searches compiled once.
 
 #include <string>
 #include <utility>
@@ -10,19 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include "argline/compiled_config.hpp"
 #include "argline/run_parser.hpp"
+#include "both_ways.hpp"
 #include "parse_with.hpp"
 #include "search/search_paths.hpp"
 
 namespace argline {
 namespace {
 
-using Entries = std::vector<ParsedValues::Entry>;
+using tests::Entries;
+using tests::in_order;
 
 Entries parsed(const std::string& text, const ParserConfig& config,
                const detail::SearchPaths& paths) {
-  const ParsedValues values = detail::parse_with(text, config, paths);
-  return {values.begin(), values.end()};
+  const Entries entries = in_order(detail::parse_with(text, config, paths));
+  EXPECT_EQ(in_order(run_parser(text, detail::compile_with(config, paths))), entries)
+      << "the same searches compiled once parse the text differently";
+  return entries;
 }
 
 struct Case {

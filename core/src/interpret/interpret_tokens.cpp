@@ -9,7 +9,8 @@ void interpret_tokens(std::span<const Token> tokens,
                       std::span<const std::string_view> prefixes,
                       std::span<const std::string_view> separators,
                       ParsedValues& values) {
-  detail::TokenInterpreter interpret(option_names, prefixes, separators, values);
+  const detail::TokenRules rules(option_names, prefixes, separators);
+  detail::TokenInterpreter interpret(rules, values);
   for (Token token : tokens) interpret(token);
   interpret.finish();
 }

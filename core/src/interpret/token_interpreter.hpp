@@ -5,20 +5,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string_view>
 
 #include "always_inline.hpp"
 #include "argline/parsed_values.hpp"
 #include "argline/types.hpp"
+#include "interpret/token_rules.hpp"
 #include "search/occurrence_finder.hpp"
-#include "search/prefix_matcher.hpp"
-#include "search/search_paths.hpp"
 #include "search/short_token_search.hpp"
 #include "search/utf8.hpp"
 #include "values/value_store.hpp"
-
 
 namespace argline::detail {
 
@@ -68,12 +64,6 @@ struct Option {
   std::string_view value;
 };
 
-// Where a token's separator stands: offset SIZE_MAX when none occurs.
-struct SeparatorAt {
-  std::size_t offset = SIZE_MAX;
-  std::size_t length = 0;
-};
-
 // `separator` is the first separator in list order that occurs in the
 // token, at its first occurrence, if any does.
 ARGLINE_ALWAYS_INLINE Option split_option(Token token, SeparatorAt separator) {
@@ -90,19 +80,16 @@ ARGLINE_ALWAYS_INLINE Option split_option(Token token, SeparatorAt separator) {
           trim_quotation_marks(token.substr(separator.offset + separator.length))};
 }
 
+// One parse's interpretation under `rules`: what it stores so far, and the
+// marks of its searches.
 class TokenInterpreter {
  public:
   // Tokens are views into `text`; a search may read past a token's end as
   // far as the end of `text`. Tokens from anywhere else: an empty `text`.
-  TokenInterpreter(std::span<const std::string_view> option_names,
-                   std::span<const std::string_view> prefixes,
-                   std::span<const std::string_view> separators, ParsedValues& values,
-                   std::string_view text = {}, const SearchPaths& paths = {})
-      : option_names_(option_names),
-        prefix_matcher_(prefixes, paths.most_searched_one_by_one),
-        separator_finder_(separators, paths.most_searched_one_by_one),
-        short_prefixes_(prefixes, text, paths.blocks),
-        short_search_(separators, text, paths.blocks),
+  TokenInterpreter(const TokenRules& rules, ParsedValues& values,
+                   std::string_view text = {})
+      : rules_(rules),
+        limits_(rules.limits_in(text)),
         store_(values),
         move_limit_(load_limit(text, ValueStore::kMove)) {}
 
@@ -111,12 +98,14 @@ class TokenInterpreter {
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
   ARGLINE_ALWAYS_INLINE void operator()(Token token) {
-    if (is_option(token)) {
-      const Option option = split_option(token, find_separator(token));
+    if (rules_.is_option(token, limits_)) {
+      const Option option =
+          split_option(token, rules_.find_separator(token, limits_, marks_));
       store_.append_short(store_.entry_of(option.name), option.value,
                           option.value.data() == kFlagBytes || readable(option.value));
-    } else if (next_slot_ < option_names_.size()) {
-      store_.append_short(store_.entry_of(option_names_[next_slot_++]), token, readable(token));
+    } else if (next_slot_ < rules_.option_names().size()) {
+      store_.append_short(store_.entry_of(rules_.option_names()[next_slot_++]), token,
+                          readable(token));
     } else {
       if (collector_entry_ == kNoEntry) collector_entry_ = store_.entry_of(kCollectorKey);
       store_.append_short(collector_entry_, token, readable(token));
@@ -129,25 +118,9 @@ class TokenInterpreter {
     return readable_below(part.data(), move_limit_);
   }
 
-  ARGLINE_ALWAYS_INLINE bool is_option(Token token) const noexcept {
-    if (short_prefixes_.covers(token)) return short_prefixes_.find(token) != ShortPrefixTest::npos;
-    return prefix_matcher_.find(token, 0) != PrefixMatcher::npos;
-  }
-
-  ARGLINE_ALWAYS_INLINE SeparatorAt find_separator(Token token) {
-    if (short_search_.covers(token)) {
-      const std::size_t offset = short_search_.find(token);
-      return offset == ShortTokenSearch::npos ? SeparatorAt{} : SeparatorAt{offset, 1};
-    }
-    const std::optional<Occurrence> found = separator_finder_.find(token);
-    return found ? SeparatorAt{found->offset, found->length} : SeparatorAt{};
-  }
-
-  std::span<const std::string_view> option_names_;
-  PrefixMatcher prefix_matcher_;
-  OccurrenceFinder separator_finder_;
-  ShortPrefixTest short_prefixes_;
-  ShortTokenSearch short_search_;
+  const TokenRules& rules_;
+  const TokenRules::Limits limits_;
+  OccurrenceFinder::Marks marks_;
   ValueStore store_;
   // Positional tokens stored under an option name so far.
   std::size_t next_slot_ = 0;

@@ -44,10 +44,13 @@ std::size_t OccurrenceFinder::step(std::size_t node, unsigned char byte) const n
   }
 }
 
-std::optional<Occurrence> OccurrenceFinder::find_in_automaton(
-    std::string_view text) noexcept {
+std::optional<Occurrence> OccurrenceFinder::find_in_automaton(std::string_view text,
+                                                              Marks& marks) const {
   const ByteTrie& trie = *trie_;
-  ++search_;
+  // Sized at the first search, so that a parse with no option token to
+  // search allocates nothing.
+  if (marks.seen_in_.empty()) marks.seen_in_.assign(trie.size(), 0);
+  const std::uint64_t search = ++marks.search_;
   // The empty pattern occurs at once; only patterns listed before it can
   // still win.
   Occurrence best{trie[ByteTrie::kRoot].first_ending, 0, 0};
@@ -58,8 +61,8 @@ std::optional<Occurrence> OccurrenceFinder::find_in_automaton(
     // Each pattern is met first at its first occurrence. A pattern met
     // before means all its suffixes were met before too, so the walk down
     // the suffixes stops there, and every pattern costs one visit a search.
-    while (ending != npos && links_[ending].seen_in != search_) {
-      links_[ending].seen_in = search_;
+    while (ending != npos && marks.seen_in_[ending] != search) {
+      marks.seen_in_[ending] = search;
       const ByteTrie::Node& found = trie[ending];
       if (found.first_ending < best.index) {
         best = {found.first_ending, at + 1 - found.length, found.length};

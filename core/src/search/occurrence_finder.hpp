@@ -22,19 +22,32 @@ struct Occurrence {
 
 class OccurrenceFinder {
  public:
+  // What a run of searches marks in the automaton as it goes, so that each
+  // search visits every pattern once. Each caller keeps its own, which is
+  // what lets one finder serve several searches at once.
+  class Marks {
+   private:
+    friend class OccurrenceFinder;
+    // By node: the search in which a pattern ending there was last met.
+    std::vector<std::uint64_t> seen_in_;
+    std::uint64_t search_ = 0;
+  };
+
   // Lists longer than `most_searched` are searched with an Aho-Corasick
   // automaton over a trie of the patterns, in one pass over the text;
-  // shorter ones pattern by pattern. Both give the same answers.
+  // shorter ones pattern by pattern. Both give the same answers. The finder
+  // views `patterns`, which must outlive it.
   explicit OccurrenceFinder(std::span<const std::string_view> patterns,
                             std::size_t most_searched = kMostSearchedOneByOne);
 
   // The first pattern in list order that occurs in `text`, with the lowest
   // offset at which it occurs; nullopt when none does. The empty pattern
-  // occurs at offset 0.
+  // occurs at offset 0. Writes only to `marks`.
   //
-  // Example, patterns {"=", ":"}: find("a:b=c") gives index 0 at offset 3.
-  std::optional<Occurrence> find(std::string_view text) {
-    return trie_ ? find_in_automaton(text) : find_one_by_one(text);
+  // Example, patterns {"=", ":"}: find("a:b=c", marks) gives index 0 at
+  // offset 3.
+  std::optional<Occurrence> find(std::string_view text, Marks& marks) const {
+    return trie_ ? find_in_automaton(text, marks) : find_one_by_one(text);
   }
 
  private:
@@ -42,9 +55,8 @@ class OccurrenceFinder {
 
   // What the automaton adds to each node of the trie.
   struct Links {
-    std::size_t fail = 0;          // longest proper suffix that is a node
-    std::size_t output = npos;     // longest proper suffix ending a pattern
-    std::uint64_t seen_in = 0;     // search in which a pattern ended here
+    std::size_t fail = 0;       // longest proper suffix that is a node
+    std::size_t output = npos;  // longest proper suffix ending a pattern
   };
 
   std::optional<Occurrence> find_one_by_one(std::string_view text) const noexcept {
@@ -56,14 +68,13 @@ class OccurrenceFinder {
     }
     return std::nullopt;
   }
-  std::optional<Occurrence> find_in_automaton(std::string_view text) noexcept;
+  std::optional<Occurrence> find_in_automaton(std::string_view text, Marks& marks) const;
   void link_suffixes();
   std::size_t step(std::size_t node, unsigned char byte) const noexcept;
 
   std::span<const std::string_view> patterns_;
   std::optional<ByteTrie> trie_;
   std::vector<Links> links_;
-  std::uint64_t search_ = 0;
 };
 
 }  // namespace argline::detail

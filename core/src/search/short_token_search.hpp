@@ -30,17 +30,17 @@ ARGLINE_ALWAYS_INLINE bool readable_below(const char* at, std::uintptr_t limit) 
   return reinterpret_cast<std::uintptr_t>(at) < limit;
 }
 
+// Both searches below are built once for a list and hold nothing of a text:
+// what they may read of one is the limit that limit_in() gives for it.
 class ShortTokenSearch {
  public:
   static constexpr std::size_t kMostSeparators = 4;
   static constexpr std::size_t kLongestToken = 16;
 
-  // `text` is what the tokens view; `allowed` false never takes this path.
-  ShortTokenSearch(std::span<const std::string_view> separators, std::string_view text,
-                   bool allowed) noexcept {
+  // `allowed` false never takes this path.
+  ShortTokenSearch(std::span<const std::string_view> separators, bool allowed) noexcept {
 #if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
-    active_ = allowed && !separators.empty() && separators.size() <= kMostSeparators &&
-              text.size() >= kLongestToken;
+    active_ = allowed && !separators.empty() && separators.size() <= kMostSeparators;
     for (std::size_t i = 0; active_ && i < separators.size(); ++i) {
       active_ = separators[i].size() == 1;
       if (!active_) break;
@@ -51,17 +51,21 @@ class ShortTokenSearch {
 #endif
     }
     count_ = separators.size();
-    if (active_) load_limit_ = load_limit(text, kLongestToken);
 #else
     (void)separators;
-    (void)text;
     (void)allowed;
 #endif
   }
 
-  // Whether find() serves `token`, a view into the text.
-  bool covers(std::string_view token) const noexcept {
-    return token.size() <= kLongestToken && readable_below(token.data(), load_limit_);
+  // What covers() takes for the tokens of `text`: 0, which covers none,
+  // when this search is not used.
+  std::uintptr_t limit_in(std::string_view text) const noexcept {
+    return active_ ? load_limit(text, kLongestToken) : 0;
+  }
+
+  // Whether find() serves `token`, a view into the text that gave `limit`.
+  static bool covers(std::string_view token, std::uintptr_t limit) noexcept {
+    return token.size() <= kLongestToken && readable_below(token.data(), limit);
   }
 
   static constexpr std::size_t npos = SIZE_MAX;
@@ -110,8 +114,6 @@ class ShortTokenSearch {
 #endif
   [[maybe_unused]] std::size_t count_ = 0;  // not on the portable path
   bool active_ = false;
-  // See load_limit(); 0 while inactive, which covers() then never passes.
-  std::uintptr_t load_limit_ = 0;
 };
 
 // The prefix test for the common configuration, a few prefixes of up to
@@ -123,11 +125,10 @@ class ShortPrefixTest {
   static constexpr std::size_t kLongestPrefix = 8;
   static constexpr std::size_t npos = SIZE_MAX;
 
-  // `text` is what the tokens view; `allowed` false never takes this path.
-  ShortPrefixTest(std::span<const std::string_view> prefixes, std::string_view text,
-                  bool allowed) noexcept
+  // `allowed` false never takes this path.
+  ShortPrefixTest(std::span<const std::string_view> prefixes, bool allowed) noexcept
       : count_(prefixes.size()) {
-    active_ = allowed && prefixes.size() <= kMostPrefixes && text.size() >= kLongestPrefix;
+    active_ = allowed && prefixes.size() <= kMostPrefixes;
     for (std::size_t i = 0; active_ && i < prefixes.size(); ++i) {
       const std::string_view prefix = prefixes[i];
       active_ = prefix.size() <= kLongestPrefix;
@@ -146,12 +147,17 @@ class ShortPrefixTest {
         starts_[static_cast<unsigned char>(prefix.front())] = true;
       }
     }
-    if (active_) load_limit_ = load_limit(text, kLongestPrefix);
   }
 
-  // Whether find() serves `token`, a view into the text.
-  bool covers(std::string_view token) const noexcept {
-    return readable_below(token.data(), load_limit_);
+  // What covers() takes for the tokens of `text`: 0, which covers none,
+  // when this test is not used.
+  std::uintptr_t limit_in(std::string_view text) const noexcept {
+    return active_ ? load_limit(text, kLongestPrefix) : 0;
+  }
+
+  // Whether find() serves `token`, a view into the text that gave `limit`.
+  static bool covers(std::string_view token, std::uintptr_t limit) noexcept {
+    return readable_below(token.data(), limit);
   }
 
   // What PrefixMatcher::find(token, 0) gives, for a token that covers()
@@ -175,7 +181,6 @@ class ShortPrefixTest {
   bool active_ = false;
   // Whether some prefix can start with the byte.
   std::array<bool, 256> starts_{};
-  std::uintptr_t load_limit_ = 0;
 };
 
 }  // namespace argline::detail

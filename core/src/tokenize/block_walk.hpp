@@ -24,11 +24,11 @@ namespace argline::detail {
 
 class BlockWalk {
  public:
-  // `opens` are the pairs' opening delimiters in list order.
-  BlockWalk(std::span<const QuotePair> pairs, std::span<const std::string_view> opens,
-            std::size_t most_compared)
+  // `open_matcher` finds the pairs' opening delimiters in list order; both
+  // it and `pairs` must outlive the walk.
+  BlockWalk(std::span<const QuotePair> pairs, const PrefixMatcher& open_matcher)
       : pairs_(pairs),
-        open_matcher_(opens, most_compared),
+        open_matcher_(open_matcher),
         stop_list_(stop_list(pairs)),
         stops_(stop_list_.bytes) {
     fits_ = stop_list_.complete;
@@ -123,7 +123,7 @@ class BlockWalk {
   }
 
   std::span<const QuotePair> pairs_;
-  PrefixMatcher open_matcher_;
+  const PrefixMatcher& open_matcher_;
   StopList stop_list_;
   ByteFinder stops_;
   bool fits_ = false;

@@ -2,78 +2,18 @@
 // that a parse can interpret tokens without first collecting them.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string_view>
 
 #include "argline/types.hpp"
 #include "inline_list.hpp"
-#include "search/byte_scan.hpp"
-#include "search/bytes.hpp"
 #include "search/prefix_matcher.hpp"
 #include "search/search_paths.hpp"
-#include "search/utf8.hpp"
 #include "search/utf8_structure.hpp"
 #include "tokenize/block_walk.hpp"
+#include "tokenize/character_walk.hpp"
 
 namespace argline::detail {
-
-// Which bytes can begin an opening delimiter, or separate. Lets the walk pass
-// plain characters with one table lookup instead of testing every pair, and
-// pass runs of them sixteen bytes at a time when few bytes matter.
-class StopBytes {
- public:
-  explicit StopBytes(std::span<const QuotePair> pairs) {
-    stops_[' '] = true;
-    scannable_ = scan_set_.add(' ');
-    for (const QuotePair& pair : pairs) {
-      if (pair.open.empty()) {
-        stops_.fill(true);
-        scannable_ = false;
-        space_opens_ = true;
-        return;
-      }
-      const auto first = static_cast<unsigned char>(pair.open.front());
-      stops_[first] = true;
-      scannable_ = scannable_ && scan_set_.add(first);
-      space_opens_ = space_opens_ || first == ' ';
-    }
-  }
-
-  bool operator[](unsigned char byte) const noexcept { return stops_[byte]; }
-
-  // Whether some `open` may match where the text has a space; when none can,
-  // a space only separates and the pairs need not be tested there.
-  bool space_may_open() const noexcept { return space_opens_; }
-
-  // The next offset, from `from` on, where the walk has anything to test.
-  std::size_t next_candidate(std::string_view text, std::size_t from) const noexcept {
-    return scannable_ ? scan_set_.find_in(text, from) : from;
-  }
-
- private:
-  std::array<bool, 256> stops_{};
-  ByteSet scan_set_;
-  bool scannable_ = false;
-  bool space_opens_ = false;
-};
-
-// Where the closing delimiter of the quote being walked may start.
-class CloseCandidates {
- public:
-  explicit CloseCandidates(std::string_view close) noexcept
-      : scannable_(!close.empty() &&
-                   first_byte_.add(static_cast<unsigned char>(close.front()))) {}
-
-  // The next offset, from `from` on, where the close may match.
-  std::size_t next(std::string_view text, std::size_t from) const noexcept {
-    return scannable_ ? first_byte_.find_in(text, from) : from;
-  }
-
- private:
-  ByteSet first_byte_;
-  bool scannable_;
-};
 
 // The opening delimiters of the pairs, in list order.
 inline InlineList<std::string_view> opens_of(std::span<const QuotePair> pairs) {
@@ -82,91 +22,54 @@ inline InlineList<std::string_view> opens_of(std::span<const QuotePair> pairs) {
   return opens;
 }
 
-// The walk a character at a time, as tokenize() describes it; `opens` are
-// the pairs' opening delimiters in list order.
-template <typename OnToken>
-void walk_characters(std::string_view text, std::span<const QuotePair> pairs,
-                     std::span<const std::string_view> opens,
-                     std::size_t most_compared, OnToken&& on_token) {
-  const StopBytes stops(pairs);
-  // The first pair, in list order, whose `open` the text holds at an offset:
-  // list order decides, not length.
-  const PrefixMatcher open_matcher(opens, most_compared);
-  const std::size_t size = text.size();
-  std::size_t token_start = 0;
-  std::size_t p = 0;
+// Both walks for one list of quote pairs, built once for any number of
+// texts; walking a text changes nothing in them, so several threads may walk
+// with one at once. Neither copied nor moved: its parts view one another.
+//
+// Example, with the pair (', '):
+//   const TokenWalk walk(pairs);
+//   walk("a 'b c'", on_token);  // on_token("a"), on_token("b c")
+//   walk("d e", on_token);      // on_token("d"), on_token("e")
+class TokenWalk {
+ public:
+  // `pairs` must outlive the walk.
+  explicit TokenWalk(std::span<const QuotePair> pairs, const SearchPaths& paths = {})
+      : opens_(opens_of(pairs)),
+        open_matcher_(opens_.items(), paths.most_searched_one_by_one),
+        characters_(pairs, open_matcher_),
+        blocks_(pairs, open_matcher_),
+        by_blocks_(paths.blocks && blocks_.fits()) {}
+  TokenWalk(const TokenWalk&) = delete;
+  TokenWalk& operator=(const TokenWalk&) = delete;
 
-  auto byte_at = [&](std::size_t offset) {
-    return static_cast<unsigned char>(text[offset]);
-  };
-  auto emit_up_to = [&](std::size_t end) {
-    on_token(Token(text.data() + token_start, end - token_start));
-  };
-  // After a rule matched at p, the walk goes on by one character. It still
-  // visits the later characters of a delimiter just matched; they belong to
-  // no token and nothing happens there, so they are passed here.
-  auto step_past_match = [&] {
-    p += utf8::char_length(byte_at(p));
-    while (p < token_start) p += utf8::char_length(byte_at(p));
-  };
-
-  while (p < size) {
-    p = stops.next_candidate(text, p);
-    if (p >= size) break;
-    const unsigned char byte = byte_at(p);
-    if (!stops[byte]) {
-      p += utf8::char_length(byte);
-      continue;
+  // Calls `on_token(Token)` for every token of `text`, in text order; see
+  // tokenize() for the rules. Walks a block at a time where that gives the
+  // same tokens, a character at a time elsewhere.
+  template <typename OnToken>
+  void operator()(std::string_view text, OnToken&& on_token) const {
+    if (by_blocks_ && utf8::walks_lead_to_lead(text)) {
+      blocks_(text, on_token);
+    } else {
+      characters_(text, on_token);
     }
-    const std::size_t opened = byte == ' ' && !stops.space_may_open()
-                                   ? PrefixMatcher::npos
-                                   : open_matcher.find(text, p);
-    const QuotePair* pair = opened == PrefixMatcher::npos ? nullptr : &pairs[opened];
-    if (pair == nullptr) {  // no open here: only a space does anything
-      if (byte == ' ') {
-        if (p > token_start) emit_up_to(p);
-        token_start = p + 1;
-      }
-      p += utf8::char_length(byte);
-      continue;
-    }
-
-    if (p > token_start) emit_up_to(p);
-    token_start = p + pair->open.size();
-    step_past_match();
-
-    // Inside the quote only its own closing delimiter counts.
-    const std::string_view close = pair->close;
-    const CloseCandidates close_candidates(close);
-    for (;;) {
-      p = close_candidates.next(text, p);
-      if (p >= size || holds_at(text, p, close)) break;
-      p += utf8::char_length(byte_at(p));
-    }
-    if (p >= size) break;  // unterminated: the content runs to the end
-    emit_up_to(p);         // even when empty: an empty quotation is a token
-    token_start = p + close.size();
-    step_past_match();
   }
 
-  if (token_start < size) emit_up_to(size);
-}
+ private:
+  InlineList<std::string_view> opens_;
+  // The first pair, in list order, whose `open` the text holds at an offset.
+  PrefixMatcher open_matcher_;
+  CharacterWalk characters_;
+  BlockWalk blocks_;
+  bool by_blocks_;
+};
 
-// Calls `on_token(Token)` for every token of `text`, in text order; see
-// tokenize() for the rules. Walks a block at a time where that gives the
-// same tokens, a character at a time elsewhere.
+// Calls `on_token(Token)` for every token of `text`, with a walk built for
+// this one text.
 template <typename OnToken>
 void for_each_token(std::string_view text, std::span<const QuotePair> pairs,
                     OnToken&& on_token, const SearchPaths& paths = {}) {
-  const InlineList<std::string_view> opens = opens_of(pairs);
-  if (paths.blocks) {
-    const BlockWalk walk(pairs, opens.items(), paths.most_searched_one_by_one);
-    if (walk.fits() && utf8::walks_lead_to_lead(text)) {
-      walk(text, on_token);
-      return;
-    }
-  }
-  walk_characters(text, pairs, opens.items(), paths.most_searched_one_by_one, on_token);
+  const TokenWalk walk(pairs, paths);
+  walk(text, on_token);
 }
 
 }  // namespace argline::detail

@@ -1,0 +1,58 @@
+#include "argline/compiled_config.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "compile/compile_with.hpp"
+#include "compile/compiled_searches.hpp"
+
+namespace argline {
+namespace detail {
+
+// A configuration and its searches, in one place that never moves.
+struct Compiled {
+  Compiled(ParserConfig config_arg, const SearchPaths& paths)
+      : config(std::move(config_arg)), searches(config, paths) {}
+
+  const ParserConfig config;
+  const CompiledSearches searches;  // views `config`, so built after it
+
+  static CompiledConfig make(ParserConfig config, const SearchPaths& paths) {
+    return CompiledConfig(std::make_unique<const Compiled>(std::move(config), paths));
+  }
+
+  // What `compiled` holds; for a moved-from one, the empty configuration.
+  static const Compiled& of(const CompiledConfig& compiled) noexcept {
+    if (compiled.compiled_) return *compiled.compiled_;
+    // Built once, never changed: as safe to share between threads as any
+    // other CompiledConfig.
+    static const Compiled empty(ParserConfig{}, SearchPaths{});
+    return empty;
+  }
+};
+
+CompiledConfig compile_with(ParserConfig config, const SearchPaths& paths) {
+  return Compiled::make(std::move(config), paths);
+}
+
+}  // namespace detail
+
+CompiledConfig::CompiledConfig(std::unique_ptr<const detail::Compiled> compiled) noexcept
+    : compiled_(std::move(compiled)) {}
+CompiledConfig::CompiledConfig(CompiledConfig&& other) noexcept = default;
+CompiledConfig& CompiledConfig::operator=(CompiledConfig&& other) noexcept = default;
+CompiledConfig::~CompiledConfig() = default;
+
+const ParserConfig& CompiledConfig::config() const noexcept {
+  return detail::Compiled::of(*this).config;
+}
+
+CompiledConfig compile(ParserConfig config) {
+  return detail::compile_with(std::move(config), detail::SearchPaths{});
+}
+
+ParsedValues run_parser(std::string_view text, const CompiledConfig& config) {
+  return detail::Compiled::of(config).searches.parse(text);
+}
+
+}  // namespace argline
