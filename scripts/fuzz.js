@@ -46,17 +46,17 @@ function fuzzerOptions({ runs, seed, artifacts }) {
   ];
 }
 
-// Builds the fuzzer from the sources in `sourceDir` into `buildDir` and
+// Builds the fuzzer from the sources in `sourceDir` into `fuzzBuild` and
 // returns its path.
-function buildFuzzer(sourceDir, buildDir, jobs = os.availableParallelism()) {
+function buildFuzzer(sourceDir, fuzzBuild, jobs = os.availableParallelism()) {
   requireClang();
   run('cmake', [
-    '-S', sourceDir, '-B', buildDir,
+    '-S', sourceDir, '-B', fuzzBuild,
     '-DCMAKE_CXX_COMPILER=clang++',
     '-DARGLINE_BUILD_FUZZERS=ON',
   ]);
-  run('cmake', ['--build', buildDir, '--parallel', String(jobs)]);
-  return path.join(buildDir, 'fuzz', 'parse_fuzzer');
+  run('cmake', ['--build', fuzzBuild, '--parallel', String(jobs)]);
+  return path.join(fuzzBuild, 'fuzz', 'parse_fuzzer');
 }
 
 // Runs `fuzzer` with `args`, its output going to the file `log`; resolves
