@@ -14,10 +14,8 @@ const path = require('node:path');
 
 const root = path.join(__dirname, '..');
 const buildDir = path.join(root, 'build', 'fuzz');
-const fuzzer = path.join(buildDir, 'fuzz', 'parse_fuzzer');
 const seeds = path.join(root, 'fuzz', 'corpus');
 const log = path.join(buildDir, 'parse_fuzzer.log');
-const runs = Number(process.argv[2] ?? 1_000_000);
 
 function run(command, args) {
   console.log(`\n> ${command} ${args.join(' ')}`);
@@ -35,17 +33,35 @@ function requireClang() {
   }
 }
 
-function fuzz(workCorpus) {
-  // New inputs go to the first folder, so the committed seeds stay as they are.
-  const args = [
+// The fuzzer's options for `runs` runs from `seed`, leaving the input of any
+// failure in the folder `artifacts`; the same for CI and for
+// scripts/plant-fault.js, so that run counts compare.
+function fuzzerOptions({ runs, seed, artifacts }) {
+  return [
     `-runs=${runs}`,
-    '-seed=1',
+    `-seed=${seed}`,
     '-max_len=512',
     '-print_final_stats=1',
-    `-artifact_prefix=${buildDir}${path.sep}`,
-    workCorpus,
-    seeds,
+    `-artifact_prefix=${artifacts}${path.sep}`,
   ];
+}
+
+// Builds the fuzzer from the sources in `sourceDir` into `fuzzBuild` and
+// returns its path.
+function buildFuzzer(sourceDir, fuzzBuild, jobs = os.availableParallelism()) {
+  requireClang();
+  run('cmake', [
+    '-S', sourceDir, '-B', fuzzBuild,
+    '-DCMAKE_CXX_COMPILER=clang++',
+    '-DARGLINE_BUILD_FUZZERS=ON',
+  ]);
+  run('cmake', ['--build', fuzzBuild, '--parallel', String(jobs)]);
+  return path.join(fuzzBuild, 'fuzz', 'parse_fuzzer');
+}
+
+// Runs `fuzzer` with `args`, its output going to the file `log`; resolves
+// to how it exited.
+function runFuzzer(fuzzer, args, log) {
   console.log(`\n> ${path.relative(root, fuzzer)} ${args.join(' ')}`);
   return new Promise((resolve) => {
     const out = fs.createWriteStream(log);
@@ -57,18 +73,15 @@ function fuzz(workCorpus) {
 }
 
 async function main() {
+  const runs = Number(process.argv[2] ?? 1_000_000);
   if (!Number.isInteger(runs) || runs <= 0) throw new Error(`not a run count: ${process.argv[2]}`);
-  requireClang();
-  run('cmake', [
-    '-S', '.', '-B', buildDir,
-    '-DCMAKE_CXX_COMPILER=clang++',
-    '-DARGLINE_BUILD_FUZZERS=ON',
-  ]);
-  run('cmake', ['--build', buildDir, '--parallel', String(os.availableParallelism())]);
+  const fuzzer = buildFuzzer(root, buildDir);
 
   const workCorpus = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-fuzz-'));
   try {
-    const { code, signal } = await fuzz(workCorpus);
+    // New inputs go to the first folder, so the committed seeds stay as they are.
+    const args = [...fuzzerOptions({ runs, seed: 1, artifacts: buildDir }), workCorpus, seeds];
+    const { code, signal } = await runFuzzer(fuzzer, args, log);
     const lines = fs.readFileSync(log, 'utf8').split('\n');
     if (code === 0) {
       // The seed corpus loaded, the final status line and the statistics.
@@ -85,7 +98,11 @@ async function main() {
   }
 }
 
-main().catch((error) => {
-  console.error(error.message);
-  process.exitCode = 1;
-});
+module.exports = { fuzzerOptions, buildFuzzer, runFuzzer };
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(error.message);
+    process.exitCode = 1;
+  });
+}

@@ -52,6 +52,17 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
   }
   long_stored[3].second = "\xC3\xBC";
   for (int i = 1; i < 40; ++i) long_stored[3].second += " a b w \xC3\xBC";
+  // A lead byte that swallows the space after it makes the whole text one
+  // token.
+  auto one_token = [](const std::string& text) {
+    return Case{text, {{{"file"}}, {}, {}, {{"'", "'"}}}, {{"file", text}}};
+  };
+  // Opens whose first bytes, with the space, fill more than four places of
+  // the block walk's stop bytes, and all eight.
+  const ParserConfig four_pairs{{}, {}, {}, {{"(", ")"}, {"[", "]"}, {"{", "}"}, {"<", ">"}}};
+  const ParserConfig seven_pairs{
+      {}, {}, {}, {{"(", ")"}, {"[", "]"}, {"{", "}"}, {"<", ">"}, {"'", "'"}, {"\"", "\""},
+                   {"`", "`"}}};
 
   const Case cases[] = {
       // A later separator that occurs earlier in the token loses, in short
@@ -89,13 +100,25 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"\xF0\x9F\x98 a b", {{{"file"}}, {}, {}, {{"'", "'"}}},
        {{"file", "\xF0\x9F\x98 a"}, {"__text", "b"}}},
       {"a \xBC b", {{{"file"}, {"mode"}}, {}, {}, {{"'", "'"}}}, {{"file", "a"}, {"mode", "\xBC b"}}},
+      // The same with the lead near a block's end, so that the bytes it
+      // announces are owed by the next block.
+      one_token(std::string(61, 'a') + "\xF0\x9F\x98 b"),
+      one_token(std::string(62, 'a') + "\xF0\x9F\x98 b"),
+      one_token(std::string(63, 'a') + "\xF0\x9F\x98 b"),
+      one_token(std::string(62, 'a') + "\xE2\x82 b"),
+      one_token(std::string(63, 'a') + "\xE2\x82 b"),
+      one_token(std::string(63, 'a') + "\xC3 b"),
+      // Opens found by the stop bytes past the fourth.
+      {"a <b c> d", four_pairs, {{"__text", "a b c d"}}},
+      {"<a b> 'c d' \"e f\" `g h`", seven_pairs, {{"__text", "a b c d e f g h"}}},
       // A line longer than a block, with quotes spanning blocks.
       {long_text, standard, long_stored},
       // An unterminated quote, an empty quotation.
       {"a '' 'b c", standard, {{"file", "a"}, {"mode", ""}, {"__text", "b c"}}},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE(row.text.substr(0, 40));
+    SCOPED_TRACE(::testing::Message() << row.text.substr(0, 40) << " (" << row.text.size()
+                                      << " bytes)");
     EXPECT_EQ(parsed(row.text, row.config, {}), row.stored);
     for (const std::size_t cut_off : {std::size_t{0}, detail::kAlwaysOneByOne}) {
       for (const bool blocks : {false, true}) {
