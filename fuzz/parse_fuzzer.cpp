@@ -9,7 +9,9 @@
 //   the block walk the tokens of the character walk, the tries and the
 //   automaton (every list searched all at once) what searching entry by
 //   entry gives, and run_parser the same entries in the same order
-//   whichever searches it uses.
+//   whichever searches it uses;
+// - a configuration compiled once parses as run_parser does, for that text
+//   and another.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
 
 #include <algorithm>
@@ -302,6 +304,17 @@ void check_search_paths(const FuzzInput& input, std::span<const QuotePair> pairs
   }
 }
 
+// The configuration compiled once parses the text as the parse that builds
+// its searches in place does, and then another text too, from the same
+// compiled form.
+void check_compiled(const FuzzInput& input, const ParsedValues& values) {
+  const CompiledConfig compiled = compile(ParserConfig(input.config));
+  FUZZ_CHECK(in_order(run_parser(std::string_view(input.text), compiled)) == in_order(values));
+  const std::string_view rest = std::string_view(input.text).substr(input.text.size() / 3);
+  FUZZ_CHECK(in_order(run_parser(rest, compiled)) ==
+             in_order(run_parser(std::string(rest), ParserConfig(input.config))));
+}
+
 void check_parse(const FuzzInput& input) {
   const bool valid_utf8 = all_valid_utf8(input);
   const std::vector<QuotePair> pairs = pairs_of(input.config);
@@ -354,6 +367,7 @@ void check_parse(const FuzzInput& input) {
   FUZZ_CHECK(in_order(values) == in_order(expected));
   check_provenance(input, values);
   check_search_paths(input, pairs, values);
+  check_compiled(input, values);
 }
 
 }  // namespace
