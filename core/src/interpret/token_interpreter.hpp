@@ -90,7 +90,7 @@ class TokenInterpreter {
                    std::string_view text = {})
       : rules_(rules),
         limits_(rules.limits_in(text)),
-        store_(values),
+        store_(values, rules.most_keys_compared()),
         move_limit_(load_limit(text, ValueStore::kMove)) {}
 
   // Must be called once the last token is stored, before the map is read.

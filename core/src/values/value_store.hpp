@@ -13,35 +13,73 @@
 #include "always_inline.hpp"
 #include "argline/parsed_values.hpp"
 #include "search/bytes.hpp"
+#include "search/search_paths.hpp"
 #include "values/seeded_hash.hpp"
 
 namespace argline::detail {
 
-// The table of ParsedValues: open addressing over the entries, two words
-// a slot, a key's hash and its entry's index + 1 (0 when the slot is free).
-// The number of slots is a power of two and the table is kept at most half
-// full.
+// How ParsedValues finds its keys. A map of up to kMostKeysCompared keys
+// (the cut-off a caller gives) has no table: a key is found by comparing its
+// bytes with each entry's, which costs less than drawing its hash and
+// allocates nothing, and most lines have no more keys than that. A larger map
+// has a table of open addressing over the entries, two words a slot, a key's
+// hash and its entry's index + 1 (0 when the slot is free). The number of
+// slots is a power of two and the table is kept at most half full.
 //
-// Lookups hash with SipHash-1-3 under a key drawn at random once per process,
-// so that nobody who chooses the keys can predict collisions and make a parse
-// quadratic.
+// Lookups in the table hash with SipHash-1-3 under a key drawn at random once
+// per process, so that nobody who chooses the keys can predict collisions and
+// make a parse quadratic; without a table a lookup makes at most as many
+// compares as the cut-off, whatever the keys. A map that has a table keeps
+// it, whatever cut-off a later caller gives.
 struct KeyTable {
   using Entries = std::vector<ParsedValues::Entry>;
+  using Table = std::vector<std::uint64_t>;
   static constexpr std::size_t npos = SIZE_MAX;
+  // Entries reserved at the first key: a short line's keys, without asking
+  // for more memory than the allocator keeps at hand.
+  static constexpr std::size_t kFirstEntries = 16;
 
-  static std::size_t find(const Entries& entries, const std::vector<std::uint64_t>& table,
-                          std::string_view key, std::uint64_t hash) noexcept;
-  static std::size_t insert(Entries& entries, std::vector<std::uint64_t>& table,
-                            std::string_view key, std::uint64_t hash);
+  // The entry of `key`, or npos.
+  static std::size_t find(const Entries& entries, const Table& table,
+                          std::string_view key) noexcept {
+    if (table.empty()) return find_compared(entries, key);
+    return find_hashed(entries, table, key, seeded_hash(key));
+  }
+
+  // The entry of `key`, inserted with an empty value first if there is none;
+  // a map without a table gets one when it grows past `most_compared` keys.
+  static std::size_t find_or_insert(Entries& entries, Table& table, std::string_view key,
+                                    std::size_t most_compared) {
+    if (table.empty()) {
+      const std::size_t found = find_compared(entries, key);
+      if (found != npos) return found;
+      if (entries.size() < most_compared) return add_entry(entries, key);
+    }
+    const std::uint64_t hash = seeded_hash(key);
+    const std::size_t found = find_hashed(entries, table, key, hash);
+    return found != npos ? found : insert(entries, table, key, hash);
+  }
 
  private:
-  static void grow(Entries& entries, std::vector<std::uint64_t>& table);
+  ARGLINE_ALWAYS_INLINE static std::size_t find_compared(const Entries& entries,
+                                                         std::string_view key) noexcept {
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+      if (same_bytes(entries[entry].first, key)) return entry;
+    }
+    return npos;
+  }
+  static std::size_t add_entry(Entries& entries, std::string_view key);
+  static std::size_t find_hashed(const Entries& entries, const Table& table,
+                                 std::string_view key, std::uint64_t hash) noexcept;
+  static std::size_t insert(Entries& entries, Table& table, std::string_view key,
+                            std::uint64_t hash);
+  static void grow(Entries& entries, Table& table);
 };
 
 // Stores into a map by entry index, so that a parse can keep the index of a
 // key it stores under again and again. A parse stores one value per token
 // and keys repeat a lot, so the few most recently used keys are found again
-// without hashing.
+// without a search.
 //
 // A parse appends one short value per token. So that each append is a
 // fixed 16-byte move rather than a call, append_short() keeps every string
@@ -55,8 +93,11 @@ struct KeyTable {
 //   store.append(entry, "b");  // __text = "a b"
 class ValueStore {
  public:
-  explicit ValueStore(ParsedValues& values) noexcept
-      : entries_(values.entries_), table_(values.table_) {}
+  explicit ValueStore(ParsedValues& values,
+                      std::size_t most_keys_compared = kMostKeysCompared) noexcept
+      : entries_(values.entries_),
+        table_(values.table_),
+        most_compared_(most_keys_compared) {}
 
   // The entry of `key`, inserted with an empty value first if there is none.
   ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
@@ -106,9 +147,8 @@ class ValueStore {
 
  private:
   std::size_t entry_of_hashed(std::string_view key, std::size_t& recent) {
-    const std::uint64_t hash = seeded_hash(key);
-    std::size_t entry = KeyTable::find(entries_, table_, key, hash);
-    if (entry == KeyTable::npos) entry = KeyTable::insert(entries_, table_, key, hash);
+    const std::size_t entry =
+        KeyTable::find_or_insert(entries_, table_, key, most_compared_);
     recent = entry + 1;
     return entry;
   }
@@ -183,6 +223,7 @@ class ValueStore {
 
   std::vector<ParsedValues::Entry>& entries_;
   std::vector<std::uint64_t>& table_;
+  std::size_t most_compared_;
   // Entry index + 1 of a recently used key, by recent_slot(). Only a
   // shortcut: a miss falls back to the hashed lookup.
   std::array<std::size_t, 16> recent_{};
