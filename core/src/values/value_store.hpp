@@ -176,14 +176,14 @@ class ValueStore {
   }
 
   // Starts keeping the length of every entry's value up to `entry`.
-  void track_up_to(std::size_t entry) {
+  ARGLINE_ALWAYS_INLINE void track_up_to(std::size_t entry) {
     for (std::size_t next = lengths_.size(); next <= entry; ++next) {
       lengths_.push_back(entries_[next].second.size());
     }
   }
 
   // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
-  static std::size_t recent_slot(std::string_view key) noexcept {
+  ARGLINE_ALWAYS_INLINE static std::size_t recent_slot(std::string_view key) noexcept {
     std::uint64_t digest = key.size();
     if (!key.empty()) {
       digest = digest << 16 |
@@ -201,7 +201,7 @@ class ValueStore {
     std::size_t& at(std::size_t i) noexcept {
       return i < kInPlace ? in_place_[i] : spilled_[i - kInPlace];
     }
-    void push_back(std::size_t length) {
+    ARGLINE_ALWAYS_INLINE void push_back(std::size_t length) {
       if (size_ < kInPlace) {
         in_place_[size_] = length;
       } else {
