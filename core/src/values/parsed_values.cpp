@@ -49,10 +49,11 @@ void assign_value(ParsedValues& values, std::string_view key, std::string_view v
 
 namespace detail {
 
-std::size_t KeyTable::add_entry(Entries& entries, std::string_view key) {
+std::size_t KeyTable::add_entry(Entries& entries, std::string_view key,
+                                std::string_view value) {
   if (entries.empty()) entries.reserve(kFirstEntries);
   entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                       std::forward_as_tuple());
+                       std::forward_as_tuple(value));
   return entries.size() - 1;
 }
 
@@ -68,11 +69,11 @@ std::size_t KeyTable::find_hashed(const Entries& entries, const Table& table,
 }
 
 std::size_t KeyTable::insert(Entries& entries, Table& table, std::string_view key,
-                             std::uint64_t hash) {
+                             std::string_view value, std::uint64_t hash) {
   if ((entries.size() + 1) * 4 > table.size()) grow(entries, table);
   const std::size_t entry = entries.size();
   entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                       std::forward_as_tuple());
+                       std::forward_as_tuple(value));
   const std::size_t mask = table.size() / 2 - 1;
   auto at = static_cast<std::size_t>(hash & mask);
   while (table[2 * at + 1] != 0) at = (at + 1) & mask;

@@ -46,18 +46,24 @@ struct KeyTable {
     return find_hashed(entries, table, key, seeded_hash(key));
   }
 
-  // The entry of `key`, inserted with an empty value first if there is none;
-  // a map without a table gets one when it grows past `most_compared` keys.
-  static std::size_t find_or_insert(Entries& entries, Table& table, std::string_view key,
-                                    std::size_t most_compared) {
+  struct Found {
+    std::size_t entry;
+    bool added;  // with `value`, as there was no entry of the key
+  };
+
+  // The entry of `key`, added holding `value` if there is none; a map
+  // without a table gets one when it grows past `most_compared` keys.
+  static Found find_or_add(Entries& entries, Table& table, std::string_view key,
+                           std::string_view value, std::size_t most_compared) {
     if (table.empty()) {
       const std::size_t found = find_compared(entries, key);
-      if (found != npos) return found;
-      if (entries.size() < most_compared) return add_entry(entries, key);
+      if (found != npos) return {found, false};
+      if (entries.size() < most_compared) return {add_entry(entries, key, value), true};
     }
     const std::uint64_t hash = seeded_hash(key);
     const std::size_t found = find_hashed(entries, table, key, hash);
-    return found != npos ? found : insert(entries, table, key, hash);
+    if (found != npos) return {found, false};
+    return {insert(entries, table, key, value, hash), true};
   }
 
  private:
@@ -68,11 +74,12 @@ struct KeyTable {
     }
     return npos;
   }
-  static std::size_t add_entry(Entries& entries, std::string_view key);
+  static std::size_t add_entry(Entries& entries, std::string_view key,
+                               std::string_view value);
   static std::size_t find_hashed(const Entries& entries, const Table& table,
                                  std::string_view key, std::uint64_t hash) noexcept;
   static std::size_t insert(Entries& entries, Table& table, std::string_view key,
-                            std::uint64_t hash);
+                            std::string_view value, std::uint64_t hash);
   static void grow(Entries& entries, Table& table);
 };
 
@@ -103,7 +110,22 @@ class ValueStore {
   ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
     std::size_t& recent = recent_[recent_slot(key)];
     if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
-    return entry_of_hashed(key, recent);
+    return find_or_add(key, {}, recent).entry;
+  }
+
+  // append_short(entry_of(key), value, readable), and the entry; a new key's
+  // entry is made holding the value.
+  ARGLINE_ALWAYS_INLINE std::size_t store(std::string_view key, std::string_view value,
+                                          bool readable) {
+    std::size_t& recent = recent_[recent_slot(key)];
+    std::size_t entry = recent - 1;
+    if (recent == 0 || !same_bytes(entries_[entry].first, key)) {
+      const KeyTable::Found found = find_or_add(key, value, recent);
+      if (found.added) return found.entry;
+      entry = found.entry;
+    }
+    append_short(entry, value, readable);
+    return entry;
   }
 
   // Joins `value` to the entry's value under the rule of assign_value.
@@ -146,11 +168,12 @@ class ValueStore {
   }
 
  private:
-  std::size_t entry_of_hashed(std::string_view key, std::size_t& recent) {
-    const std::size_t entry =
-        KeyTable::find_or_insert(entries_, table_, key, most_compared_);
-    recent = entry + 1;
-    return entry;
+  KeyTable::Found find_or_add(std::string_view key, std::string_view value,
+                              std::size_t& recent) {
+    const KeyTable::Found found =
+        KeyTable::find_or_add(entries_, table_, key, value, most_compared_);
+    recent = found.entry + 1;
+    return found;
   }
 
   // Appends where append_short() cannot move 16 bytes. A string without
