@@ -90,6 +90,10 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"<<a>> b", {{}, {}, {}, {{"<<", ">>"}, {"<", ">"}}}, {{"__text", "a b"}}},
       // An empty prefix makes every token an option, whatever its first byte.
       {"ab cd xyz", {{}, {"-", ""}, {"="}, {}}, {{"", "true true"}, {"z", "true"}}},
+      // Keys of one length, first and last byte, told apart by the middle
+      // only, and each found again after the other.
+      {"--abc=1 --axc=2 --abc=3 --axc=4 --ayc", {{}, {"--"}, {"="}, {}},
+       {{"abc", "1 3"}, {"axc", "2 4"}, {"ayc", "true"}}},
       // Short keys told apart by their last byte or their length only.
       {"--abcdefgh=1 --abcdefgi=2 --abcdefgh=3 --abcdefg=4 --abcdefghi=5 --abcdefgh=6",
        {{}, {"--"}, {"="}, {}},

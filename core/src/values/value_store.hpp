@@ -66,6 +66,15 @@ struct KeyTable {
     return {insert(entries, table, key, value, hash), true};
   }
 
+  // find_or_add() for a key known to have no entry: nothing is searched.
+  static std::size_t add(Entries& entries, Table& table, std::string_view key,
+                         std::string_view value, std::size_t most_compared) {
+    if (table.empty() && entries.size() < most_compared) {
+      return add_entry(entries, key, value);
+    }
+    return insert(entries, table, key, value, seeded_hash(key));
+  }
+
  private:
   ARGLINE_ALWAYS_INLINE static std::size_t find_compared(const Entries& entries,
                                                          std::string_view key) noexcept {
@@ -104,7 +113,8 @@ class ValueStore {
                       std::size_t most_keys_compared = kMostKeysCompared) noexcept
       : entries_(values.entries_),
         table_(values.table_),
-        most_compared_(most_keys_compared) {}
+        most_compared_(most_keys_compared),
+        saw_every_key_(values.entries_.empty()) {}
 
   // The entry of `key`, inserted with an empty value first if there is none.
   ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
@@ -168,10 +178,17 @@ class ValueStore {
   }
 
  private:
+  // `recent` is the key's shortcut slot. While it is still empty, no key
+  // stored through this store had the slot; if every key in the map came
+  // through this store, the key has no entry yet, which a short line's keys
+  // mostly do not, and nothing needs searching.
   KeyTable::Found find_or_add(std::string_view key, std::string_view value,
                               std::size_t& recent) {
     const KeyTable::Found found =
-        KeyTable::find_or_add(entries_, table_, key, value, most_compared_);
+        recent == 0 && saw_every_key_
+            ? KeyTable::Found{KeyTable::add(entries_, table_, key, value, most_compared_),
+                              true}
+            : KeyTable::find_or_add(entries_, table_, key, value, most_compared_);
     recent = found.entry + 1;
     return found;
   }
@@ -247,6 +264,9 @@ class ValueStore {
   std::vector<ParsedValues::Entry>& entries_;
   std::vector<std::uint64_t>& table_;
   std::size_t most_compared_;
+  // Whether the map was empty when the store began, so that every key in it
+  // has set its shortcut slot.
+  bool saw_every_key_;
   // Entry index + 1 of a recently used key, by recent_slot(). Only a
   // shortcut: a miss falls back to the hashed lookup.
   std::array<std::size_t, 16> recent_{};
