@@ -8,8 +8,9 @@
 // - every fast search gives what the plain search it stands in for gives:
 //   the block walk the tokens of the character walk, the tries and the
 //   automaton (every list searched all at once) what searching entry by
-//   entry gives, and run_parser the same entries in the same order
-//   whichever searches it uses;
+//   entry gives, the value map's keys hashed what comparing them gives, and
+//   run_parser the same entries in the same order whichever searches it
+//   uses;
 // - a configuration compiled once parses as run_parser does, for that text
 //   and another.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
@@ -296,7 +297,9 @@ void check_search_paths(const FuzzInput& input, std::span<const QuotePair> pairs
                                         .blocks = false});
   for (const std::size_t cut_off : {std::size_t{0}, detail::kAlwaysOneByOne}) {
     for (const bool blocks : {false, true}) {
-      const detail::SearchPaths paths{.most_searched_one_by_one = cut_off, .blocks = blocks};
+      const detail::SearchPaths paths{.most_searched_one_by_one = cut_off,
+                                      .most_keys_compared = cut_off,
+                                      .blocks = blocks};
       FUZZ_CHECK(same_views(walked_tokens(input.text, pairs, paths), by_characters));
       FUZZ_CHECK(in_order(detail::parse_with(input.text, input.config, paths)) ==
                  in_order(values));

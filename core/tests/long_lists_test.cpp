@@ -44,6 +44,8 @@ TEST(LongLists, SeparatorsFirstInListOrderAtTheirFirstOccurrence) {
       // A separator listed late loses to an earlier one found later in the token.
       {padded({":"}, 12, {"="}), "--a=b:c", {{"a=b", "c"}}},
       {padded({"="}, 12, {":"}), "--a=b:c=d", {{"a", "b:c=d"}}},
+      // So many that the automaton's marks do not fit in place.
+      {padded({":"}, 100, {"="}), "--a=b:c", {{"a=b", "c"}}},
       // Separators that are suffixes of one another.
       {padded({"bcd", "cd", "d"}, 10), "--xabcdcd", {{"xa", "cd"}}},
       {padded({"d", "cd", "bcd"}, 10), "--xabcdcd", {{"xabc", "cd"}}},

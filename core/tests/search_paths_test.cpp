@@ -1,8 +1,10 @@
 // Every fast search of a parse against the plain search it stands in for:
 // the block walk against the character walk, the trie and the automaton
 // (every list, however short, searched all at once) against searching entry
-// by entry. Each case must come out the same, entry order included, under
-// every combination, and with the same searches compiled once.
+// by entry, and the value map's keys hashed, however few, against keys
+// compared one by one, however many. Each case must come out the same, entry
+// order included, under every combination, and with the same searches
+// compiled once.
 
 #include <string>
 #include <utility>
@@ -64,6 +66,19 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {}, {}, {}, {{"(", ")"}, {"[", "]"}, {"{", "}"}, {"<", ">"}, {"'", "'"}, {"\"", "\""},
                    {"`", "`"}}};
 
+  // More keys than a map compares: the first ones are found again once it
+  // hashes them, and keys of one length stay apart.
+  std::string many_keys_text;
+  Entries many_keys_stored;
+  for (int i = 0; i < 40; ++i) {
+    const std::string key = std::string("key") + (i < 10 ? "0" : "") + std::to_string(i);
+    many_keys_text += "--" + key + "=v ";
+    many_keys_stored.push_back({key, "v"});
+  }
+  many_keys_text += "--key00=w --key39=w a --key05=w";
+  for (const std::size_t i : {0u, 39u, 5u}) many_keys_stored[i].second += " w";
+  many_keys_stored.push_back({"file", "a"});
+
   const Case cases[] = {
       // A later separator that occurs earlier in the token loses, in short
       // texts and in texts long enough for a token to be read 16 bytes at a
@@ -86,6 +101,10 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"<<a>> b", {{}, {}, {}, {{"<<", ">>"}, {"<", ">"}}}, {{"__text", "a b"}}},
       // An empty prefix makes every token an option, whatever its first byte.
       {"ab cd xyz", {{}, {"-", ""}, {"="}, {}}, {{"", "true true"}, {"z", "true"}}},
+      // Keys of one length, first and last byte, told apart by the middle
+      // only, and each found again after the other.
+      {"--abc=1 --axc=2 --abc=3 --axc=4 --ayc", {{}, {"--"}, {"="}, {}},
+       {{"abc", "1 3"}, {"axc", "2 4"}, {"ayc", "true"}}},
       // Short keys told apart by their last byte or their length only.
       {"--abcdefgh=1 --abcdefgi=2 --abcdefgh=3 --abcdefg=4 --abcdefghi=5 --abcdefgh=6",
        {{}, {"--"}, {"="}, {}},
@@ -113,6 +132,7 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       {"<a b> 'c d' \"e f\" `g h`", seven_pairs, {{"__text", "a b c d e f g h"}}},
       // A line longer than a block, with quotes spanning blocks.
       {long_text, standard, long_stored},
+      {many_keys_text, standard, many_keys_stored},
       // An unterminated quote, an empty quotation.
       {"a '' 'b c", standard, {{"file", "a"}, {"mode", ""}, {"__text", "b c"}}},
   };
@@ -124,7 +144,9 @@ TEST(SearchPaths, FastAndPlainSearchesParseAlike) {
       for (const bool blocks : {false, true}) {
         SCOPED_TRACE(::testing::Message() << "cut-off " << cut_off << ", blocks " << blocks);
         EXPECT_EQ(parsed(row.text, row.config,
-                         {.most_searched_one_by_one = cut_off, .blocks = blocks}),
+                         {.most_searched_one_by_one = cut_off,
+                          .most_keys_compared = cut_off,
+                          .blocks = blocks}),
                   row.stored);
       }
     }

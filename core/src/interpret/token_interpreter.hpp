@@ -90,7 +90,7 @@ class TokenInterpreter {
                    std::string_view text = {})
       : rules_(rules),
         limits_(rules.limits_in(text)),
-        store_(values),
+        store_(values, rules.most_keys_compared()),
         move_limit_(load_limit(text, ValueStore::kMove)) {}
 
   // Must be called once the last token is stored, before the map is read.
@@ -98,18 +98,27 @@ class TokenInterpreter {
 
   // Stores the token's one (key, value) pair; tokens must come in text order.
   ARGLINE_ALWAYS_INLINE void operator()(Token token) {
+    std::string_view key;
+    std::string_view value = token;
+    bool value_readable;
     if (rules_.is_option(token, limits_)) {
       const Option option =
           split_option(token, rules_.find_separator(token, limits_, marks_));
-      store_.append_short(store_.entry_of(option.name), option.value,
-                          option.value.data() == kFlagBytes || readable(option.value));
+      key = option.name;
+      value = option.value;
+      value_readable = option.value.data() == kFlagBytes || readable(option.value);
     } else if (next_slot_ < rules_.option_names().size()) {
-      store_.append_short(store_.entry_of(rules_.option_names()[next_slot_++]), token,
-                          readable(token));
-    } else {
-      if (collector_entry_ == kNoEntry) collector_entry_ = store_.entry_of(kCollectorKey);
+      key = rules_.option_names()[next_slot_++];
+      value_readable = readable(token);
+    } else if (collector_entry_ != kNoEntry) {
       store_.append_short(collector_entry_, token, readable(token));
+      return;
+    } else {
+      collector_entry_ = store_.store(kCollectorKey, token, readable(token));
+      return;
     }
+    // One store for both kinds of key, so that its code is inlined once.
+    store_.store(key, value, value_readable);
   }
 
  private:

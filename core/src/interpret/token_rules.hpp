@@ -43,7 +43,8 @@ class TokenRules {
         prefix_matcher_(prefixes, paths.most_searched_one_by_one),
         separator_finder_(separators, paths.most_searched_one_by_one),
         short_prefixes_(prefixes, paths.blocks),
-        short_search_(separators, paths.blocks) {}
+        short_search_(separators, paths.blocks),
+        most_keys_compared_(paths.most_keys_compared) {}
 
   // How far the short searches may read in the tokens of one text; the
   // default reads nowhere and serves tokens from anywhere.
@@ -61,6 +62,9 @@ class TokenRules {
   std::span<const std::string_view> option_names() const noexcept {
     return option_names_;
   }
+
+  // How many keys the value map compares before it hashes them.
+  std::size_t most_keys_compared() const noexcept { return most_keys_compared_; }
 
   // Whether the token starts with one of the prefixes.
   ARGLINE_ALWAYS_INLINE bool is_option(Token token, const Limits& limits) const noexcept {
@@ -88,6 +92,7 @@ class TokenRules {
   OccurrenceFinder separator_finder_;
   ShortPrefixTest short_prefixes_;
   ShortTokenSearch short_search_;
+  std::size_t most_keys_compared_;
 };
 
 }  // namespace argline::detail

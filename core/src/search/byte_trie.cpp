@@ -12,6 +12,7 @@ void ByteTrie::add(std::string_view text, std::size_t index) {
     const auto [next, added] = children_.try_emplace(edge(node, byte), nodes_.size());
     if (added) {
       nodes_.push_back(Node{.length = nodes_[node].length + 1, .parent = node, .byte = byte});
+      if (node == kRoot) root_children_[byte] = next->second;
     }
     node = next->second;
     nodes_[node].first_below = std::min(nodes_[node].first_below, index);

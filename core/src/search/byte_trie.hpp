@@ -3,6 +3,7 @@
 // prefix matcher and the occurrence finder.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,11 +32,13 @@ class ByteTrie {
   //   ByteTrie trie(std::vector<std::string_view>{"ab", "a"});
   //   trie[trie.child(ByteTrie::kRoot, 'a')].first_ending  // 1
   explicit ByteTrie(std::span<const std::string_view> texts) : nodes_(1) {
+    root_children_.fill(npos);
     for (std::size_t index = 0; index < texts.size(); ++index) add(texts[index], index);
   }
 
   // The node reached from `node` by `byte`, or npos.
   std::size_t child(std::size_t node, unsigned char byte) const noexcept {
+    if (node == kRoot) return root_children_[byte];
     const auto found = children_.find(edge(node, byte));
     return found == children_.end() ? npos : found->second;
   }
@@ -51,6 +54,9 @@ class ByteTrie {
 
   std::vector<Node> nodes_;
   std::unordered_map<std::uint64_t, std::size_t> children_;
+  // The root's children apart, in a table: a search returns to the root at
+  // most bytes of a text, which mostly start no pattern.
+  std::array<std::size_t, 256> root_children_;
 };
 
 }  // namespace argline::detail

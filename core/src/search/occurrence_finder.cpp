@@ -47,9 +47,9 @@ std::size_t OccurrenceFinder::step(std::size_t node, unsigned char byte) const n
 std::optional<Occurrence> OccurrenceFinder::find_in_automaton(std::string_view text,
                                                               Marks& marks) const {
   const ByteTrie& trie = *trie_;
-  // Sized at the first search, so that a parse with no option token to
-  // search allocates nothing.
-  if (marks.seen_in_.empty()) marks.seen_in_.assign(trie.size(), 0);
+  // Cleared at the first search, so that a parse with no option token to
+  // search does nothing for them.
+  std::uint64_t* const seen_in = marks.seen_in(trie.size());
   const std::uint64_t search = ++marks.search_;
   // The empty pattern occurs at once; only patterns listed before it can
   // still win.
@@ -61,8 +61,8 @@ std::optional<Occurrence> OccurrenceFinder::find_in_automaton(std::string_view t
     // Each pattern is met first at its first occurrence. A pattern met
     // before means all its suffixes were met before too, so the walk down
     // the suffixes stops there, and every pattern costs one visit a search.
-    while (ending != npos && marks.seen_in_[ending] != search) {
-      marks.seen_in_[ending] = search;
+    while (ending != npos && seen_in[ending] != search) {
+      seen_in[ending] = search;
       const ByteTrie::Node& found = trie[ending];
       if (found.first_ending < best.index) {
         best = {found.first_ending, at + 1 - found.length, found.length};

@@ -2,6 +2,8 @@
 // where it first occurs: the separator that splits an option token.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,8 +30,24 @@ class OccurrenceFinder {
   class Marks {
    private:
     friend class OccurrenceFinder;
-    // By node: the search in which a pattern ending there was last met.
-    std::vector<std::uint64_t> seen_in_;
+
+    // By node of an automaton of `nodes` nodes: the search in which a
+    // pattern ending there was last met, all 0 before the first search. In
+    // place for a small automaton, so that a parse allocates nothing for it.
+    std::uint64_t* seen_in(std::size_t nodes) {
+      if (nodes <= kInPlace) {
+        if (!cleared_) std::fill_n(in_place_.begin(), nodes, std::uint64_t{0});
+        cleared_ = true;
+        return in_place_.data();
+      }
+      if (spilled_.empty()) spilled_.assign(nodes, 0);
+      return spilled_.data();
+    }
+
+    static constexpr std::size_t kInPlace = 128;
+    std::array<std::uint64_t, kInPlace> in_place_;
+    bool cleared_ = false;
+    std::vector<std::uint64_t> spilled_;
     std::uint64_t search_ = 0;
   };
 

@@ -16,9 +16,15 @@ inline constexpr std::size_t kMostSearchedOneByOne = 8;
 // The cut-off that never builds a trie: the plain search for every list.
 inline constexpr std::size_t kAlwaysOneByOne = SIZE_MAX;
 
+// A value map of up to this many keys finds a key by comparing it with each
+// of them; a larger one by its hash.
+inline constexpr std::size_t kMostKeysCompared = 32;
+
 struct SearchPaths {
   // Longer lists are searched all at once; 0 searches every list so.
   std::size_t most_searched_one_by_one = kMostSearchedOneByOne;
+  // Past this many keys the value map hashes them; 0 hashes every key.
+  std::size_t most_keys_compared = kMostKeysCompared;
   // Whether a text that allows it is walked a block at a time rather than a
   // character at a time.
   bool blocks = true;

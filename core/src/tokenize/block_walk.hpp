@@ -80,8 +80,12 @@ class BlockWalk {
         // Even when empty: an empty quotation is a token.
         on_token(Token(data + token_start, close - token_start));
         token_start = close + pair.close.size();
-        next_block = token_start;  // classify again from after the close
-        break;
+        if (token_start >= next_block) {  // classify again from after the close
+          next_block = token_start;
+          break;
+        }
+        // The close ends in this block, whose bits after it still hold.
+        stops &= ~first_bits(token_start - from);
       }
       from = next_block;
     }

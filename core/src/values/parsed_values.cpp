@@ -1,5 +1,8 @@
 #include "argline/parsed_values.hpp"
 
+#include <tuple>
+#include <utility>
+
 #include "values/value_store.hpp"
 
 namespace argline {
@@ -27,7 +30,7 @@ ParsedValues& ParsedValues::operator=(ParsedValues&& other) noexcept {
 }
 
 ParsedValues::const_iterator ParsedValues::find(std::string_view key) const noexcept {
-  const std::size_t entry = detail::KeyTable::find(entries_, table_, key, seeded_hash(key));
+  const std::size_t entry = detail::KeyTable::find(entries_, table_, key);
   return entry == detail::KeyTable::npos ? end()
                                          : begin() + static_cast<std::ptrdiff_t>(entry);
 }
@@ -46,8 +49,16 @@ void assign_value(ParsedValues& values, std::string_view key, std::string_view v
 
 namespace detail {
 
-std::size_t KeyTable::find(const Entries& entries, const std::vector<std::uint64_t>& table,
-                           std::string_view key, std::uint64_t hash) noexcept {
+std::size_t KeyTable::add_entry(Entries& entries, std::string_view key,
+                                std::string_view value) {
+  if (entries.empty()) entries.reserve(kFirstEntries);
+  entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                       std::forward_as_tuple(value));
+  return entries.size() - 1;
+}
+
+std::size_t KeyTable::find_hashed(const Entries& entries, const Table& table,
+                                  std::string_view key, std::uint64_t hash) noexcept {
   if (table.empty()) return npos;
   const std::size_t mask = table.size() / 2 - 1;
   for (auto at = static_cast<std::size_t>(hash & mask);; at = (at + 1) & mask) {
@@ -57,11 +68,12 @@ std::size_t KeyTable::find(const Entries& entries, const std::vector<std::uint64
   }
 }
 
-std::size_t KeyTable::insert(Entries& entries, std::vector<std::uint64_t>& table,
-                             std::string_view key, std::uint64_t hash) {
+std::size_t KeyTable::insert(Entries& entries, Table& table, std::string_view key,
+                             std::string_view value, std::uint64_t hash) {
   if ((entries.size() + 1) * 4 > table.size()) grow(entries, table);
   const std::size_t entry = entries.size();
-  entries.emplace_back(std::string(key), std::string());
+  entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                       std::forward_as_tuple(value));
   const std::size_t mask = table.size() / 2 - 1;
   auto at = static_cast<std::size_t>(hash & mask);
   while (table[2 * at + 1] != 0) at = (at + 1) & mask;
@@ -70,17 +82,26 @@ std::size_t KeyTable::insert(Entries& entries, std::vector<std::uint64_t>& table
   return entry;
 }
 
-void KeyTable::grow(Entries& entries, std::vector<std::uint64_t>& table) {
-  constexpr std::size_t kFirstSlots = 16;
-  const std::size_t slots = table.empty() ? kFirstSlots : table.size();  // doubles
-  std::vector<std::uint64_t> grown(2 * slots, 0);
+// Also builds the first table, for the entries the map held without one:
+// their hashes are drawn here, once.
+void KeyTable::grow(Entries& entries, Table& table) {
+  std::size_t slots = table.empty() ? 16 : table.size();  // doubles
+  while ((entries.size() + 1) * 2 > slots) slots *= 2;
+  Table grown(2 * slots, 0);
   const std::size_t mask = slots - 1;
-  for (std::size_t old = 0; old < table.size(); old += 2) {
-    if (table[old + 1] == 0) continue;
-    auto at = static_cast<std::size_t>(table[old] & mask);
+  auto place = [&grown, mask](std::uint64_t hash, std::uint64_t entry_plus_one) {
+    auto at = static_cast<std::size_t>(hash & mask);
     while (grown[2 * at + 1] != 0) at = (at + 1) & mask;
-    grown[2 * at] = table[old];
-    grown[2 * at + 1] = table[old + 1];
+    grown[2 * at] = hash;
+    grown[2 * at + 1] = entry_plus_one;
+  };
+  if (table.empty()) {
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+      place(seeded_hash(entries[entry].first), entry + 1);
+    }
+  }
+  for (std::size_t old = 0; old < table.size(); old += 2) {
+    if (table[old + 1] != 0) place(table[old], table[old + 1]);
   }
   table = std::move(grown);
   entries.reserve(slots / 2);

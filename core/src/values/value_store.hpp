@@ -13,35 +13,89 @@
 #include "always_inline.hpp"
 #include "argline/parsed_values.hpp"
 #include "search/bytes.hpp"
+#include "search/search_paths.hpp"
 #include "values/seeded_hash.hpp"
 
 namespace argline::detail {
 
-// The table of ParsedValues: open addressing over the entries, two words
-// a slot, a key's hash and its entry's index + 1 (0 when the slot is free).
-// The number of slots is a power of two and the table is kept at most half
-// full.
+// How ParsedValues finds its keys. A map of up to kMostKeysCompared keys
+// (the cut-off a caller gives) has no table: a key is found by comparing its
+// bytes with each entry's, which costs less than drawing its hash and
+// allocates nothing, and most lines have no more keys than that. A larger map
+// has a table of open addressing over the entries, two words a slot, a key's
+// hash and its entry's index + 1 (0 when the slot is free). The number of
+// slots is a power of two and the table is kept at most half full.
 //
-// Lookups hash with SipHash-1-3 under a key drawn at random once per process,
-// so that nobody who chooses the keys can predict collisions and make a parse
-// quadratic.
+// Lookups in the table hash with SipHash-1-3 under a key drawn at random once
+// per process, so that nobody who chooses the keys can predict collisions and
+// make a parse quadratic; without a table a lookup makes at most as many
+// compares as the cut-off, whatever the keys. A map that has a table keeps
+// it, whatever cut-off a later caller gives.
 struct KeyTable {
   using Entries = std::vector<ParsedValues::Entry>;
+  using Table = std::vector<std::uint64_t>;
   static constexpr std::size_t npos = SIZE_MAX;
+  // Entries reserved at the first key: a short line's keys, without asking
+  // for more memory than the allocator keeps at hand.
+  static constexpr std::size_t kFirstEntries = 16;
 
-  static std::size_t find(const Entries& entries, const std::vector<std::uint64_t>& table,
-                          std::string_view key, std::uint64_t hash) noexcept;
-  static std::size_t insert(Entries& entries, std::vector<std::uint64_t>& table,
-                            std::string_view key, std::uint64_t hash);
+  // The entry of `key`, or npos.
+  static std::size_t find(const Entries& entries, const Table& table,
+                          std::string_view key) noexcept {
+    if (table.empty()) return find_compared(entries, key);
+    return find_hashed(entries, table, key, seeded_hash(key));
+  }
+
+  struct Found {
+    std::size_t entry;
+    bool added;  // with `value`, as there was no entry of the key
+  };
+
+  // The entry of `key`, added holding `value` if there is none; a map
+  // without a table gets one when it grows past `most_compared` keys.
+  static Found find_or_add(Entries& entries, Table& table, std::string_view key,
+                           std::string_view value, std::size_t most_compared) {
+    if (table.empty()) {
+      const std::size_t found = find_compared(entries, key);
+      if (found != npos) return {found, false};
+      if (entries.size() < most_compared) return {add_entry(entries, key, value), true};
+    }
+    const std::uint64_t hash = seeded_hash(key);
+    const std::size_t found = find_hashed(entries, table, key, hash);
+    if (found != npos) return {found, false};
+    return {insert(entries, table, key, value, hash), true};
+  }
+
+  // find_or_add() for a key known to have no entry: nothing is searched.
+  static std::size_t add(Entries& entries, Table& table, std::string_view key,
+                         std::string_view value, std::size_t most_compared) {
+    if (table.empty() && entries.size() < most_compared) {
+      return add_entry(entries, key, value);
+    }
+    return insert(entries, table, key, value, seeded_hash(key));
+  }
 
  private:
-  static void grow(Entries& entries, std::vector<std::uint64_t>& table);
+  ARGLINE_ALWAYS_INLINE static std::size_t find_compared(const Entries& entries,
+                                                         std::string_view key) noexcept {
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+      if (same_bytes(entries[entry].first, key)) return entry;
+    }
+    return npos;
+  }
+  static std::size_t add_entry(Entries& entries, std::string_view key,
+                               std::string_view value);
+  static std::size_t find_hashed(const Entries& entries, const Table& table,
+                                 std::string_view key, std::uint64_t hash) noexcept;
+  static std::size_t insert(Entries& entries, Table& table, std::string_view key,
+                            std::string_view value, std::uint64_t hash);
+  static void grow(Entries& entries, Table& table);
 };
 
 // Stores into a map by entry index, so that a parse can keep the index of a
 // key it stores under again and again. A parse stores one value per token
 // and keys repeat a lot, so the few most recently used keys are found again
-// without hashing.
+// without a search.
 //
 // A parse appends one short value per token. So that each append is a
 // fixed 16-byte move rather than a call, append_short() keeps every string
@@ -55,14 +109,33 @@ struct KeyTable {
 //   store.append(entry, "b");  // __text = "a b"
 class ValueStore {
  public:
-  explicit ValueStore(ParsedValues& values) noexcept
-      : entries_(values.entries_), table_(values.table_) {}
+  explicit ValueStore(ParsedValues& values,
+                      std::size_t most_keys_compared = kMostKeysCompared) noexcept
+      : entries_(values.entries_),
+        table_(values.table_),
+        most_compared_(most_keys_compared),
+        saw_every_key_(values.entries_.empty()) {}
 
   // The entry of `key`, inserted with an empty value first if there is none.
   ARGLINE_ALWAYS_INLINE std::size_t entry_of(std::string_view key) {
     std::size_t& recent = recent_[recent_slot(key)];
     if (recent != 0 && same_bytes(entries_[recent - 1].first, key)) return recent - 1;
-    return entry_of_hashed(key, recent);
+    return find_or_add(key, {}, recent).entry;
+  }
+
+  // append_short(entry_of(key), value, readable), and the entry; a new key's
+  // entry is made holding the value.
+  ARGLINE_ALWAYS_INLINE std::size_t store(std::string_view key, std::string_view value,
+                                          bool readable) {
+    std::size_t& recent = recent_[recent_slot(key)];
+    std::size_t entry = recent - 1;
+    if (recent == 0 || !same_bytes(entries_[entry].first, key)) {
+      const KeyTable::Found found = find_or_add(key, value, recent);
+      if (found.added) return found.entry;
+      entry = found.entry;
+    }
+    append_short(entry, value, readable);
+    return entry;
   }
 
   // Joins `value` to the entry's value under the rule of assign_value.
@@ -105,12 +178,19 @@ class ValueStore {
   }
 
  private:
-  std::size_t entry_of_hashed(std::string_view key, std::size_t& recent) {
-    const std::uint64_t hash = seeded_hash(key);
-    std::size_t entry = KeyTable::find(entries_, table_, key, hash);
-    if (entry == KeyTable::npos) entry = KeyTable::insert(entries_, table_, key, hash);
-    recent = entry + 1;
-    return entry;
+  // `recent` is the key's shortcut slot. While it is still empty, no key
+  // stored through this store had the slot; if every key in the map came
+  // through this store, the key has no entry yet, which a short line's keys
+  // mostly do not, and nothing needs searching.
+  KeyTable::Found find_or_add(std::string_view key, std::string_view value,
+                              std::size_t& recent) {
+    const KeyTable::Found found =
+        recent == 0 && saw_every_key_
+            ? KeyTable::Found{KeyTable::add(entries_, table_, key, value, most_compared_),
+                              true}
+            : KeyTable::find_or_add(entries_, table_, key, value, most_compared_);
+    recent = found.entry + 1;
+    return found;
   }
 
   // Appends where append_short() cannot move 16 bytes. A string without
@@ -136,14 +216,14 @@ class ValueStore {
   }
 
   // Starts keeping the length of every entry's value up to `entry`.
-  void track_up_to(std::size_t entry) {
+  ARGLINE_ALWAYS_INLINE void track_up_to(std::size_t entry) {
     for (std::size_t next = lengths_.size(); next <= entry; ++next) {
       lengths_.push_back(entries_[next].second.size());
     }
   }
 
   // Not a hash: a cheap pick of a shortcut slot, verified by a full compare.
-  static std::size_t recent_slot(std::string_view key) noexcept {
+  ARGLINE_ALWAYS_INLINE static std::size_t recent_slot(std::string_view key) noexcept {
     std::uint64_t digest = key.size();
     if (!key.empty()) {
       digest = digest << 16 |
@@ -161,7 +241,7 @@ class ValueStore {
     std::size_t& at(std::size_t i) noexcept {
       return i < kInPlace ? in_place_[i] : spilled_[i - kInPlace];
     }
-    void push_back(std::size_t length) {
+    ARGLINE_ALWAYS_INLINE void push_back(std::size_t length) {
       if (size_ < kInPlace) {
         in_place_[size_] = length;
       } else {
@@ -183,6 +263,10 @@ class ValueStore {
 
   std::vector<ParsedValues::Entry>& entries_;
   std::vector<std::uint64_t>& table_;
+  std::size_t most_compared_;
+  // Whether the map was empty when the store began, so that every key in it
+  // has set its shortcut slot.
+  bool saw_every_key_;
   // Entry index + 1 of a recently used key, by recent_slot(). Only a
   // shortcut: a miss falls back to the hashed lookup.
   std::array<std::size_t, 16> recent_{};
