@@ -180,8 +180,8 @@ class ValueStore {
  private:
   // `recent` is the key's shortcut slot. While it is still empty, no key
   // stored through this store had the slot; if every key in the map came
-  // through this store, the key has no entry yet, which a short line's keys
-  // mostly do not, and nothing needs searching.
+  // through this store, the key has no entry yet and is added without a
+  // search, as most keys of a short line are.
   KeyTable::Found find_or_add(std::string_view key, std::string_view value,
                               std::size_t& recent) {
     const KeyTable::Found found =
@@ -268,7 +268,7 @@ class ValueStore {
   // has set its shortcut slot.
   bool saw_every_key_;
   // Entry index + 1 of a recently used key, by recent_slot(). Only a
-  // shortcut: a miss falls back to the hashed lookup.
+  // shortcut: a miss falls back to the search.
   std::array<std::size_t, 16> recent_{};
   // The value's length of each entry that append_short() wrote, and of
   // those before it.
