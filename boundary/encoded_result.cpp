@@ -1,6 +1,7 @@
 #include "encoded_result.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -12,16 +13,22 @@ constexpr std::string_view kCollectorKey = "__text";
 constexpr std::size_t kMostNamesSearchedInOrder = 16;
 
 // The UTF-16 code units of valid UTF-8: one per character, two for a
-// character of four bytes. Most pieces are short and ASCII, where the count
-// is the length: eight bytes at a time are tested for a byte of 0x80 or
-// more first.
+// character of four bytes, that is, one per byte but continuation bytes,
+// plus one per lead byte of four. Eight bytes at a time: a continuation byte
+// has its top bit set and the next one clear, a lead of four its top four
+// bits set.
 std::size_t utf16_units(std::string_view text) {
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
   std::size_t units = text.size();
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) break;
+    if ((word & kTops) == 0) continue;
+    const std::uint64_t continuations = word & ~(word << 1) & kTops;
+    const std::uint64_t four_byte_leads = word & (word << 1) & (word << 2) & (word << 3) & kTops;
+    units -= static_cast<std::size_t>(std::popcount(continuations));
+    units += static_cast<std::size_t>(std::popcount(four_byte_leads));
   }
   for (; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);

@@ -140,3 +140,32 @@ TEST(EncodeResult, PlainEntriesGiveTheSameWords) {
 
 }  // namespace
 }  // namespace argline::boundary
+
+namespace argline::boundary {
+namespace {
+
+TEST(EncodeResult, CountsCodeUnitsOfEveryCharacterLengthAtEveryOffset) {
+  const ParserConfig config;
+  const KeyNames names(config);
+  // Characters of 1 to 4 bytes (1, 1, 1 and 2 code units), at every offset of
+  // the eight-byte words the count reads.
+  const std::vector<std::pair<std::string, std::int32_t>> characters = {
+      {"a", 1}, {"\xC3\xA9", 1}, {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x98\x80", 2}};
+  for (std::size_t pad = 0; pad < 16; ++pad) {
+    std::string value(pad, 'x');
+    std::int32_t units = static_cast<std::int32_t>(pad);
+    for (int round = 0; round < 3; ++round) {
+      for (const auto& [bytes, count] : characters) {
+        value += bytes;
+        units += count;
+      }
+    }
+    EncodedResult result;
+    encode_result(values_of({{"k", value}}), names, 1 << 29, result);
+    SCOPED_TRACE(pad);
+    EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 1, 1 + units}));
+  }
+}
+
+}  // namespace
+}  // namespace argline::boundary
