@@ -56,11 +56,12 @@ Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& wor
 }
 
 // The result as the script takes it: its one string when it is one and its
-// words fit the caller's, else [words, strings].
+// words fit the caller's, else [words, strings, owns].
 Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& result,
                                 napi_value words_value, std::span<std::int32_t> words) {
   const std::string_view bytes = result.bytes;
-  if (result.string_ends.size() == 1 && result.words.size() <= words.size()) {
+  if (result.string_ends.size() == 1 && result.own_strings.empty() &&
+      result.words.size() <= words.size()) {
     std::copy(result.words.begin(), result.words.end(), words.begin());
     return make_string(env, bytes);
   }
@@ -82,12 +83,20 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
     if (!made.ok()) return made;
     words_value = made.value();
   }
-  napi_value pair = nullptr;
-  status = napi_create_array_with_length(env, 2, &pair);
-  if (status == napi_ok) status = napi_set_element(env, pair, 0, words_value);
-  if (status == napi_ok) status = napi_set_element(env, pair, 1, strings);
+  napi_value owns = nullptr;
+  status = napi_create_array_with_length(env, result.own_strings.size(), &owns);
+  for (std::size_t i = 0; status == napi_ok && i < result.own_strings.size(); ++i) {
+    auto string = make_string(env, result.own_strings[i]);
+    if (!string.ok()) return string;
+    status = napi_set_element(env, owns, static_cast<std::uint32_t>(i), string.value());
+  }
+  napi_value parts = nullptr;
+  if (status == napi_ok) status = napi_create_array_with_length(env, 3, &parts);
+  if (status == napi_ok) status = napi_set_element(env, parts, 0, words_value);
+  if (status == napi_ok) status = napi_set_element(env, parts, 1, strings);
+  if (status == napi_ok) status = napi_set_element(env, parts, 2, owns);
   if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
-  return pair;
+  return parts;
 }
 
 Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
@@ -129,7 +138,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
                           environment->max_string_bytes, result,
                           config->plain && boundary::is_plain(text));
   auto value = result_value(env, result, argv[2], all);
-  if (result.bytes.capacity() > kKeptTextBytes) result = {};
+  if (result.bytes.capacity() > kKeptTextBytes || !result.own_strings.empty()) result = {};
   return value;
 }
 

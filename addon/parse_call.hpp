@@ -11,8 +11,8 @@ namespace argline::addon {
 // parse(text, packed, words): the callback data is the environment's
 // Environment. `words` holds the packed configuration's shape; the result's
 // words are written in its place. Returns the result's one string, or
-// [words, strings] when the words did not fit or the result needs several
-// strings.
+// [words, strings, owns] when the words did not fit, the result needs
+// several strings, or long values are strings of their own.
 napi_value parse_entry(napi_env env, napi_callback_info info);
 
 // isArray(value) and isError(value): napi_is_array and napi_is_error, which

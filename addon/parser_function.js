@@ -5,8 +5,9 @@
 // what comes back. The native side hands it:
 //   parse(text, packed, words)  the parse: `words` holds the shape of the
 //       packed configuration, and gets the result's words in its place; it
-//       returns the one string of the result, or [words, strings] when the
-//       words did not fit or the result needs several strings
+//       returns the one string of the result, or [words, strings, owns]
+//       when the words did not fit, the result needs several strings, or
+//       long values came as strings of their own
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
 // and `entryOf()`, the exported function once it is made; it returns
 // [parser, the longest string the host makes].
@@ -49,7 +50,9 @@ function makeParser(parse, isArray, isError, entryOf) {
     wordsInUse = true;
     try {
       const result = parse(text, packed, words);
-      return typeof result === 'string' ? fill(result, words, names) : fill(result[1], result[0], names);
+      return typeof result === 'string'
+        ? fill(result, words, names, undefined)
+        : fill(result[1], result[0], names, result[2]);
     } finally {
       wordsInUse = nested;
     }

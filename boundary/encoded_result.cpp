@@ -61,6 +61,7 @@ class ResultWriter {
     result_.bytes.clear();
     result_.string_ends.clear();
     result_.words.clear();
+    result_.own_strings.clear();
     result_.bytes.reserve(bytes);
     result_.words.reserve(kHeaderWords + 2 * entries);
     result_.words.resize(kHeaderWords, 0);
@@ -82,6 +83,11 @@ class ResultWriter {
   }
 
   void name(std::int32_t index) { result_.words.push_back(~index); }
+
+  void own_string(std::string&& text) {
+    result_.own_strings.push_back(std::move(text));
+    result_.words.push_back(kOwnString);
+  }
 
   void entry_done() { ++entries_; }
 
@@ -151,7 +157,10 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
   std::size_t bytes = 0;
-  for (const ParsedValues::Entry& entry : entries) bytes += entry.first.size() + entry.second.size();
+  for (const ParsedValues::Entry& entry : entries) {
+    bytes += entry.first.size();
+    if (entry.second.size() < kOwnStringBytes) bytes += entry.second.size();
+  }
   ResultWriter writer(into, entries.size(), bytes, plain);
   for (ParsedValues::Entry& entry : entries) {
     const std::string& key = entry.first;
@@ -169,7 +178,11 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
     } else {
       writer.piece(key);
     }
-    writer.piece(value);
+    if (value.size() >= kOwnStringBytes) {
+      writer.own_string(std::move(entry.second));
+    } else {
+      writer.piece(value);
+    }
     writer.entry_done();
     // Each entry goes as soon as it is copied, so a long result is held
     // about once, not twice.

@@ -29,6 +29,11 @@ inline constexpr std::int32_t kNewString = 0x40000000;
 // A string is cut well before the host's longest, so that a long result
 // never needs one string the host cannot make.
 inline constexpr std::size_t kStringBytes = std::size_t{1} << 24;
+// A value this long becomes a string of its own, made from its bytes where
+// they are: no copy into the pieces, and no code units to count.
+inline constexpr std::size_t kOwnStringBytes = 4096;
+// The value word of such a value: the next of the own strings.
+inline constexpr std::int32_t kOwnString = -1;
 
 // The reader's key names: the option names in order, then "__text". Views
 // into the configuration, which must outlive this.
@@ -49,6 +54,8 @@ struct EncodedResult {
   // Where each string ends in `bytes`.
   std::vector<std::size_t> string_ends;
   std::vector<std::int32_t> words;
+  // The long values, in order, each a string of its own.
+  std::vector<std::string> own_strings;
 };
 
 // Encodes the entries of `values` into `into`, in the map's order, until one

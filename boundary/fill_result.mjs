@@ -12,7 +12,8 @@
 //   then two words per entry, in the map's order:
 //     key        ~i (negative) for the reader's i-th key name (the option
 //                names, then "__text"), else where the key's piece ends
-//     value end  where the value's piece ends
+//     value end  where the value's piece ends, or OWN_STRING for a long
+//                value that came as a string of its own, the next of `owns`
 // A piece starts where the one before it ended; an end of NEW_CHUNK or more
 // says that its piece starts at 0 in the next string, at NEW_CHUNK less.
 // Ends count UTF-16 code units.
@@ -27,6 +28,7 @@ export const VALUE_TOO_LONG = 2;
 export const KEY_FAILED = 3;
 export const HEADER_WORDS = 3;
 export const NEW_CHUNK = 0x40000000;
+export const OWN_STRING = -1;
 
 const { getOwnPropertyDescriptor } = Object;
 const ObjectPrototype = Object.prototype;
@@ -58,14 +60,16 @@ export function createFiller(fail) {
     }
   }
 
-  // `strings` is the one string, or a list of them.
-  return function fill(strings, words, names) {
+  // `strings` is the one string, or a list of them; `owns` the long values'
+  // strings, or undefined when there are none.
+  return function fill(strings, words, names, owns) {
     const result = {};
     const count = words[0];
     const list = typeof strings === 'string' ? null : strings;
     let next = 1;
     let text = list === null ? strings : list[0];
     let at = 0;
+    let nextOwn = 0;
     for (let i = 0, w = HEADER_WORDS; i < count; i++, w += 2) {
       let end = words[w];
       let key;
@@ -81,6 +85,10 @@ export function createFiller(fail) {
         at = end;
       }
       end = words[w + 1];
+      if (end === OWN_STRING) {
+        assign(result, key, owns[nextOwn++]);
+        continue;
+      }
       if (end >= NEW_CHUNK) {
         text = list[next++];
         at = 0;

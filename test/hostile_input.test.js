@@ -68,6 +68,14 @@ test(`texts of ${textBytes / MiB} MiB`, async (t) => {
       },
     },
     {
+      // Values just short of a string of their own, more of them than one
+      // string of the result holds.
+      name: 'many values of a few KiB, with characters of every length',
+      text: Array.from({ length: Math.floor(textBytes / 4096) }, (_, i) => `--k${i}=${'é😀a€'.repeat(400)}`).join(' '),
+      expected: (text) =>
+        Object.fromEntries(text.split(' ').map((token) => [token.slice(2, token.indexOf('=')), token.slice(token.indexOf('=') + 1)])),
+    },
+    {
       name: 'one-letter tokens, half the bytes each',
       text: 'a '.repeat(textBytes / 2),
       expected: (text) => ({ file: 'a', __text: text.slice(2, -1) }),

@@ -47,8 +47,8 @@ export function createParser(host) {
   const module = createModuleCall(host);
 
   const parse = (text, packed, shape, names) => {
-    const { strings, words } = module.parse(text, packed, shape);
-    return fill(strings, words, names);
+    const { strings, words, owns } = module.parse(text, packed, shape);
+    return fill(strings, words, names, owns);
   };
   const tokens = (text, packed, shape) => module.tokenize(text, packed, shape);
 
@@ -237,18 +237,31 @@ function createModuleCall(host) {
 
   const u32 = (b, p) => (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0;
 
-  // The result's strings and words, for the shared filler.
+  // The result's strings, words and long values' own strings, for the
+  // shared filler.
   function readResult(response) {
     const b = view();
     const stringCount = u32(b, response);
     const wordCount = u32(b, response + 4);
     const byteCount = u32(b, response + 8);
-    const ends = response + 12;
+    const ownCount = u32(b, response + 12);
+    const ends = response + 16;
     const wordsAt = ends + 4 * stringCount;
-    const bytesAt = wordsAt + 4 * wordCount;
+    const ownLengths = wordsAt + 4 * wordCount;
+    const bytesAt = ownLengths + 4 * ownCount;
     const words = new Int32Array(wordCount);
     for (let i = 0; i < wordCount; i++) words[i] = u32(b, wordsAt + 4 * i);
-    if (stringCount === 1) return { strings: decodeAt(b, bytesAt, bytesAt + byteCount), words };
+    let owns;
+    if (ownCount > 0) {
+      owns = [];
+      let start = bytesAt + byteCount;
+      for (let i = 0; i < ownCount; i++) {
+        const end = start + u32(b, ownLengths + 4 * i);
+        owns.push(decodeAt(b, start, end));
+        start = end;
+      }
+    }
+    if (stringCount === 1) return { strings: decodeAt(b, bytesAt, bytesAt + byteCount), words, owns };
     const strings = [];
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
@@ -256,7 +269,7 @@ function createModuleCall(host) {
       strings.push(decodeAt(b, start, end));
       start = end;
     }
-    return { strings, words };
+    return { strings, words, owns };
   }
 
   // The tokens as strings, each the text's bytes at its offset.

@@ -5,8 +5,9 @@
 //
 // argline_parse(text, text bytes, packed, packed bytes, shape, shape words,
 // longest string in bytes) returns a block of little-endian u32 words:
-//   string count s, word count w, byte count b,
-//   s string ends (byte offsets into the bytes), w result words, b bytes.
+//   string count s, word count w, byte count b, own string count o,
+//   s string ends (byte offsets into the bytes), w result words,
+//   o own string lengths, b bytes, then the own strings' bytes.
 // argline_tokenize(text, text bytes, packed, packed bytes, shape, shape
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
@@ -61,15 +62,21 @@ class ResponseWriter {
 };
 
 unsigned char* write_result(const boundary::EncodedResult& result) {
-  ResponseWriter response(4 * (3 + result.string_ends.size() + result.words.size()) +
-                          result.bytes.size());
+  std::size_t own_bytes = 0;
+  for (const std::string& own : result.own_strings) own_bytes += own.size();
+  ResponseWriter response(4 * (4 + result.string_ends.size() + result.words.size() +
+                               result.own_strings.size()) +
+                          result.bytes.size() + own_bytes);
   if (!response.ok()) return nullptr;
   response.number(result.string_ends.size());
   response.number(result.words.size());
   response.number(result.bytes.size());
+  response.number(result.own_strings.size());
   for (const std::size_t end : result.string_ends) response.number(end);
   for (const std::int32_t word : result.words) response.number(static_cast<std::uint32_t>(word));
+  for (const std::string& own : result.own_strings) response.number(own.size());
   response.bytes(result.bytes);
+  for (const std::string& own : result.own_strings) response.bytes(own);
   return response.release();
 }
 

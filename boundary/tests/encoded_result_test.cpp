@@ -85,22 +85,37 @@ TEST(EncodeResult, AKeyTooLongEndsWithItsMessageCut) {
 }
 
 TEST(EncodeResult, ALongResultIsCutIntoStringsBetweenPieces) {
-  const ParserConfig config = names_config({"file"});
+  const ParserConfig config;
   const KeyNames names(config);
+  // Keys, which always go into the pieces, long enough to fill strings.
   const std::string half(kStringBytes / 2, 'a');
+  const std::string other(kStringBytes / 2, 'c');
   const std::string big(kStringBytes + 10, 'b');
   EncodedResult result;
-  encode_result(values_of({{"k1", half}, {"file", half}, {"k2", big}, {"k3", "v"}}), names,
-                1 << 29, result);
+  encode_result(values_of({{half, "1"}, {other, "2"}, {big, "3"}, {"k", "v"}}), names, 1 << 29,
+                result);
   const auto n = static_cast<std::int32_t>(half.size());
   const auto m = static_cast<std::int32_t>(big.size());
-  // "file"'s value no longer fits the first string: it starts the second;
-  // the big value, alone, fills the third, and k3 starts a fourth.
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, 2, 2 + n, ~0, kNewString | n,
-                                                     n + 2, kNewString | m, kNewString | 2, 3}));
-  EXPECT_EQ(result.string_ends, (std::vector<std::size_t>{2 + half.size(), 2 + 2 * half.size() + 2,
-                                                          2 + 2 * half.size() + 2 + big.size(),
-                                                          result.bytes.size()}));
+  // The second key no longer fits the first string: it starts the second;
+  // the big key, alone, fills the third, and its value starts a fourth.
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, n, n + 1, kNewString | n, n + 1,
+                                                     kNewString | m, kNewString | 1, 2, 3}));
+  EXPECT_EQ(result.string_ends,
+            (std::vector<std::size_t>{half.size() + 1, 2 * half.size() + 2,
+                                      2 * half.size() + 2 + big.size(), result.bytes.size()}));
+}
+
+TEST(EncodeResult, ALongValueIsAStringOfItsOwn) {
+  const ParserConfig config = names_config({"file"});
+  const KeyNames names(config);
+  const std::string shorter(kOwnStringBytes - 1, 's');
+  const std::string own(kOwnStringBytes, 'o');
+  EncodedResult result;
+  encode_result(values_of({{"a", shorter}, {"file", own}, {"b", "v"}}), names, 1 << 29, result);
+  const auto n = static_cast<std::int32_t>(shorter.size());
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{3, 0, 0, 1, 1 + n, ~0, kOwnString, 2 + n, 3 + n}));
+  EXPECT_EQ(result.bytes, "a" + shorter + "bv");
+  EXPECT_EQ(result.own_strings, (std::vector<std::string>{own}));
 }
 
 }  // namespace
