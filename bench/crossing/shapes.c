@@ -11,8 +11,9 @@
 static napi_ref reader_ref, filler_ref;
 static const char blob[] = "targetbuilddirmy appmodereleasej4__textsrc dirverbosetrue";
 static const int cuts[] = {6,11,14,20,24,31,32,33,39,46,53,57};
-// (b) the native half: reads 2 strings + 1 typed array, returns one string.
-static napi_value parse_b(napi_env env, napi_callback_info info) {
+// What the native half of (b) reads: the text and the packed configuration
+// as UTF-8, and the words of the shape.
+static void read_inputs(napi_env env, napi_callback_info info) {
   size_t argc = 3; napi_value argv[3];
   napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
   char buf[1024]; size_t n;
@@ -20,18 +21,16 @@ static napi_value parse_b(napi_env env, napi_callback_info info) {
   napi_get_value_string_utf8(env, argv[1], buf, sizeof buf, &n);
   napi_typedarray_type t; size_t len; void* data;
   napi_get_typedarray_info(env, argv[2], &t, &len, &data, NULL, NULL);
+}
+// (b) the native half: returns one string.
+static napi_value parse_b(napi_env env, napi_callback_info info) {
+  read_inputs(env, info);
   napi_value out; napi_create_string_utf8(env, blob, sizeof blob - 1, &out);
   return out;
 }
 // one string per key and value, in an array
 static napi_value parse_many(napi_env env, napi_callback_info info) {
-  size_t argc = 3; napi_value argv[3];
-  napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
-  char buf[1024]; size_t n;
-  napi_get_value_string_utf8(env, argv[0], buf, sizeof buf, &n);
-  napi_get_value_string_utf8(env, argv[1], buf, sizeof buf, &n);
-  napi_typedarray_type t; size_t len; void* data;
-  napi_get_typedarray_info(env, argv[2], &t, &len, &data, NULL, NULL);
+  read_inputs(env, info);
   napi_value arr; napi_create_array_with_length(env, 12, &arr);
   int at = 0;
   for (int i = 0; i < 12; i++) { napi_value s; napi_create_string_utf8(env, blob + at, cuts[i] - at, &s); napi_set_element(env, arr, i, s); at = cuts[i]; }
