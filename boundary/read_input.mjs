@@ -1,8 +1,8 @@
 // The one reader of a call's input, shared by the native and WebAssembly
 // builds: the text, then the configuration in a fixed order with the host's
 // ordinary reads (getters run, the first failure ends the read), with the
-// errors a caller sees. It packs the configuration as it reads it, for one
-// crossing into the parse:
+// errors a caller sees. What it reads becomes the configuration's packed
+// form, for one crossing into the parse:
 //   packed  every text of the configuration in read order (option names,
 //           prefixes, separators, then each quotes entry's texts), each
 //           followed by U+0000, so that a lone surrogate at the end of one
@@ -12,8 +12,10 @@
 //           lengths, the separator count and lengths, the quotes entry count
 //           and, per entry, its text count and lengths. Lengths count UTF-16
 //           code units, which the packed string's UTF-8 form gives back.
-// A call whose texts are all `===` the previous call's, in the same shape,
-// gets the previous packed string again, which the parse has seen before.
+// A read is compared with the previous one as it goes: a call whose texts
+// are all `===` the previous call's, in the same shape, gets the previous
+// packed form again, which the parse has seen before, and the arrays it
+// found last need no check again.
 //
 // No host API is used here: what differs between hosts (telling arrays,
 // Proxies and Error objects apart, the longest string) comes in through
@@ -260,7 +262,6 @@ function copyOf(list, count) {
 }
 
 const NO_INPUT = new PackedInput([0, 0, 0, 0], 4, [], 0);
-const NO_ARRAYS = { lists: [], count: 0 };
 
 // Where one read puts what it finds. While everything so far equals what
 // the configuration read last (`base`) holds at the same place, nothing is
@@ -275,50 +276,32 @@ class InputWriter {
   countCount = 0;
   texts = [];
   textCount = 0;
-  // The lists read, in read order, each one found to be an array; as with
-  // the texts, stored only once they differ from the arrays known before.
-  knownArrays = NO_ARRAYS;
-  sameArrays = true;
+  // The lists read, in read order, each one found to be an array, and those
+  // the read before found.
   arrays = [];
   arrayCount = 0;
+  knownArrays = [];
+  knownCount = 0;
 
-  reset(base, knownArrays) {
+  reset(base, knownArrays, knownCount) {
     this.base = base;
     this.same = true;
     this.countCount = 0;
     this.textCount = 0;
-    this.knownArrays = knownArrays;
-    this.sameArrays = true;
     this.arrayCount = 0;
+    this.knownArrays = knownArrays;
+    this.knownCount = knownCount;
     return this;
   }
 
   // Whether `list` is the array found at this place before: an array stays
   // an array, so it needs no check again.
   isKnownArray(list) {
-    const known = this.knownArrays;
-    return this.arrayCount < known.count && known.lists[this.arrayCount] === list;
+    return this.arrayCount < this.knownCount && this.knownArrays[this.arrayCount] === list;
   }
 
   array(list) {
-    if (this.sameArrays) {
-      if (this.isKnownArray(list)) {
-        this.arrayCount++;
-        return;
-      }
-      this.sameArrays = false;
-      for (let i = 0; i < this.arrayCount; i++) store(this.arrays, i, this.knownArrays.lists[i]);
-    }
     store(this.arrays, this.arrayCount++, list);
-  }
-
-  // The arrays to know for the next read.
-  arraysFound() {
-    if (this.sameArrays && this.arrayCount === this.knownArrays.count) return this.knownArrays;
-    if (this.sameArrays) {
-      for (let i = 0; i < this.arrayCount; i++) store(this.arrays, i, this.knownArrays.lists[i]);
-    }
-    return { lists: copyOf(this.arrays, this.arrayCount), count: this.arrayCount };
   }
 
   count(count) {
@@ -444,7 +427,8 @@ export function createReader(host) {
   // neither is a revoked one (the host's check says so). The lists the last
   // read found are known to be arrays: a configuration passed again is read
   // without asking. Only arrays ever become known.
-  let knownArrays = NO_ARRAYS;
+  let knownArrays = [];
+  let knownCount = 0;
   function listLength(value, writer) {
     if (!writer.isKnownArray(value)) {
       if (typeof value !== 'object' || value === null || !isArray(value)) {
@@ -529,7 +513,7 @@ export function createReader(host) {
   // unchanged.
   function withInput(text, config, body) {
     const nested = reading;
-    const writer = (nested ? new InputWriter() : sharedWriter).reset(last, knownArrays);
+    const writer = (nested ? new InputWriter() : sharedWriter).reset(last, knownArrays, knownCount);
     reading = true;
     let checked;
     try {
@@ -542,7 +526,12 @@ export function createReader(host) {
     }
     const input = writer.result();
     last = input;
-    knownArrays = writer.arraysFound();
+    // The writer's arrays become the known ones, and it keeps the list known
+    // before as room for its next read.
+    const before = knownArrays;
+    knownArrays = writer.arrays;
+    knownCount = writer.arrayCount;
+    writer.arrays = before;
     return body(checked, input.packed, input.shape, input.names);
   }
 
