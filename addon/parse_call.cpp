@@ -55,46 +55,50 @@ Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& wor
   return array;
 }
 
+// A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
+template <typename Piece>
+Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece) {
+  napi_value list = nullptr;
+  napi_status status = napi_create_array_with_length(env, count, &list);
+  for (std::size_t i = 0; status == napi_ok && i < count; ++i) {
+    auto string = make_string(env, piece(i));
+    if (!string.ok()) return string;
+    status = napi_set_element(env, list, static_cast<std::uint32_t>(i), string.value());
+  }
+  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
+  return list;
+}
+
 // The result as the script takes it: its one string when it is one and its
 // words fit the caller's, else [words, strings, owns].
 Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& result,
                                 napi_value words_value, std::span<std::int32_t> words) {
   const std::string_view bytes = result.bytes;
-  if (result.string_ends.size() == 1 && result.own_strings.empty() &&
-      result.words.size() <= words.size()) {
-    std::copy(result.words.begin(), result.words.end(), words.begin());
+  const bool words_fit = result.words.size() <= words.size();
+  if (words_fit) std::copy(result.words.begin(), result.words.end(), words.begin());
+  if (result.string_ends.size() == 1 && result.own_strings.empty() && words_fit) {
     return make_string(env, bytes);
   }
-  napi_value strings = nullptr;
-  napi_status status = napi_create_array_with_length(env, result.string_ends.size(), &strings);
-  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < result.string_ends.size(); ++i) {
-    auto string = make_string(env, bytes.substr(start, result.string_ends[i] - start));
-    if (!string.ok()) return string;
-    status = napi_set_element(env, strings, static_cast<std::uint32_t>(i), string.value());
-    if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
-    start = result.string_ends[i];
-  }
-  if (result.words.size() <= words.size()) {
-    std::copy(result.words.begin(), result.words.end(), words.begin());
-  } else {
+  const auto& ends = result.string_ends;
+  auto strings = make_string_list(env, ends.size(), [&](std::size_t i) {
+    const std::size_t start = i == 0 ? 0 : ends[i - 1];
+    return bytes.substr(start, ends[i] - start);
+  });
+  if (!strings.ok()) return strings;
+  auto owns = make_string_list(env, result.own_strings.size(), [&](std::size_t i) {
+    return std::string_view(result.own_strings[i]);
+  });
+  if (!owns.ok()) return owns;
+  if (!words_fit) {
     auto made = make_words(env, result.words);
     if (!made.ok()) return made;
     words_value = made.value();
   }
-  napi_value owns = nullptr;
-  status = napi_create_array_with_length(env, result.own_strings.size(), &owns);
-  for (std::size_t i = 0; status == napi_ok && i < result.own_strings.size(); ++i) {
-    auto string = make_string(env, result.own_strings[i]);
-    if (!string.ok()) return string;
-    status = napi_set_element(env, owns, static_cast<std::uint32_t>(i), string.value());
-  }
   napi_value parts = nullptr;
-  if (status == napi_ok) status = napi_create_array_with_length(env, 3, &parts);
+  napi_status status = napi_create_array_with_length(env, 3, &parts);
   if (status == napi_ok) status = napi_set_element(env, parts, 0, words_value);
-  if (status == napi_ok) status = napi_set_element(env, parts, 1, strings);
-  if (status == napi_ok) status = napi_set_element(env, parts, 2, owns);
+  if (status == napi_ok) status = napi_set_element(env, parts, 1, strings.value());
+  if (status == napi_ok) status = napi_set_element(env, parts, 2, owns.value());
   if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
   return parts;
 }
