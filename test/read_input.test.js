@@ -1,0 +1,55 @@
+'use strict';
+
+// The reader's reuse of what it read before: what the README promises of a
+// configuration passed again (the same packed form sent again, its arrays
+// not asked about again), and what it must not reuse.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+
+async function reader() {
+  const { createReader } = await import(pathToFileURL(path.join(__dirname, '..', 'boundary', 'read_input.mjs')));
+  const asked = [];
+  const { withInput } = createReader({
+    isArray: (value) => {
+      asked.push(value);
+      return Array.isArray(value);
+    },
+    isNativeError: (value) => value instanceof Error,
+    maxStringLength: 2 ** 29 - 24,
+  });
+  // What one call sends: the packed string, the shape and the key names.
+  const read = (config) => withInput('x', config, (text, packed, shape, names) => ({ packed, shape, names }));
+  return { read, asked };
+}
+
+const config = () => ({ options: [{ name: 'file' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] });
+
+test('a configuration read again is sent as before, and its arrays are not asked about again', async () => {
+  const { read, asked } = await reader();
+  const same = config();
+  const first = read(same);
+  assert.equal(asked.length, 5);
+  const again = read(same);
+  assert.equal(again.shape, first.shape);
+  assert.equal(again.names, first.names);
+  assert.equal(asked.length, 5);
+  // Written again in the call, with the same texts: the same packed form,
+  // new arrays asked about.
+  const literal = read(config());
+  assert.equal(literal.shape, first.shape);
+  assert.equal(asked.length, 10);
+});
+
+test('a text or a count that differs gives a packed form of its own', async () => {
+  const { read } = await reader();
+  const base = read(config());
+  const renamed = read({ ...config(), prefixes: ['++'] });
+  assert.notEqual(renamed.shape, base.shape);
+  assert.equal(renamed.packed, 'file\0++\0=\0"\0"\0');
+  const moved = read({ ...config(), prefixes: [], separators: ['--', '='] });
+  assert.equal(moved.packed, base.packed);
+  assert.notDeepEqual([...moved.shape], [...base.shape]);
+  assert.deepEqual([...read(config()).shape], [...base.shape]);
+});
