@@ -17,7 +17,7 @@ const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
 const { dumpDom } = require('./chromium.js');
-const { packedTarball } = require('./packed.js');
+const { installedProject } = require('./packed.js');
 
 const root = path.join(__dirname, '..', '..');
 const bin = path.join(root, 'node_modules', '.bin');
@@ -88,11 +88,7 @@ function shipped(out) {
 }
 
 before(() => {
-  const { tarball } = packedTarball();
-  project = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-bundlers-'));
-  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name: 'bundled', private: true }));
-  run('npm', ['install', tarball]);
-  for (const [file, source] of Object.entries(apps)) fs.writeFileSync(path.join(project, file), source);
+  project = installedProject('bundled', apps);
 });
 
 after(() => fs.rmSync(project, { recursive: true, force: true }));

@@ -9,11 +9,10 @@
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { cacheRoot, npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
-const { packedTarball } = require('./packed.js');
+const { installedProject } = require('./packed.js');
 
 const root = path.join(__dirname, '..', '..');
 
@@ -54,11 +53,7 @@ function run(command, args, env) {
 }
 
 before(() => {
-  const { tarball } = packedTarball();
-  project = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-installed-'));
-  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name: 'installed', private: true }));
-  run('npm', ['install', tarball]);
-  for (const [file, source] of Object.entries(files)) fs.writeFileSync(path.join(project, file), source);
+  project = installedProject('installed', files);
 });
 
 after(() => fs.rmSync(project, { recursive: true, force: true }));

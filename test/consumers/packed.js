@@ -13,6 +13,7 @@
 const crypto = require('node:crypto');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { npmEnv } = require('../../scripts/tool-cache.js');
 
@@ -105,4 +106,16 @@ function packedTarball() {
   return { tarball: path.join(folder, report.filename), files: report.files, unpackedSize: report.unpackedSize };
 }
 
-module.exports = { packedTarball };
+// A new project in a temporary folder with the packed tarball installed, as
+// a user installs it, and `files` ({ name: source }) written beside it.
+// Returns the folder.
+function installedProject(name, files) {
+  const { tarball } = packedTarball();
+  const project = fs.mkdtempSync(path.join(os.tmpdir(), `argline-${name}-`));
+  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name, private: true }));
+  execFileSync('npm', ['install', tarball], { cwd: project, env: npmEnv(), stdio: 'pipe' });
+  for (const [file, source] of Object.entries(files)) fs.writeFileSync(path.join(project, file), source);
+  return project;
+}
+
+module.exports = { packedTarball, installedProject };
