@@ -18,8 +18,6 @@
 namespace argline::addon {
 namespace {
 
-constexpr std::size_t kKeptTextBytes = 64 * 1024;
-
 Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   napi_typedarray_type type = napi_int8_array;
   std::size_t length = 0;
@@ -112,19 +110,15 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   auto* environment = static_cast<Environment*>(data);
 
   // The script has checked that both are strings.
-  std::string& text = environment->text;
-  std::string& packed = environment->packed;
-  for (auto [value, into] : {std::pair{argv[0], &text}, std::pair{argv[1], &packed}}) {
-    const napi_status read = read_string(env, value, *into);
-    if (read != napi_ok) return CallError(read, "Failed to read the text of the call");
-  }
-  // A long text's room is not kept beyond its call.
-  struct ReleaseLong {
-    std::string& text;
-    ~ReleaseLong() {
-      if (text.capacity() > kKeptTextBytes) std::string().swap(text);
-    }
-  } release_text{text}, release_packed{packed};
+  auto text = read_string(env, argv[0], environment->text);
+  if (!text.ok()) return std::move(text.error());
+  auto packed = read_string(env, argv[1], environment->packed);
+  if (!packed.ok()) return std::move(packed.error());
+  // A long text's room is not kept beyond its bound.
+  struct Trim {
+    KeptBuffer& buffer;
+    ~Trim() { buffer.trim(); }
+  } trim_text{environment->text}, trim_packed{environment->packed};
   // The words hold the shape, in use as far as their first says.
   auto words = int32_words(env, argv[2]);
   if (!words.ok()) return std::move(words.error());
@@ -133,16 +127,18 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
       all.empty() || all[0] < 0 ? 0 : std::min(all.size(), static_cast<std::size_t>(all[0]));
 
   const boundary::CachedConfig* config =
-      environment->configs.find_or_compile(packed, all.first(used));
+      environment->configs.find_or_compile(packed.value(), all.first(used));
   if (config == nullptr) {
     return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
   }
   boundary::EncodedResult& result = environment->result;
-  boundary::encode_result(run_parser(text, config->compiled), config->names,
+  boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
                           environment->max_string_bytes, result,
-                          config->plain && boundary::is_plain(text));
+                          config->plain && boundary::is_plain(text.value()));
   auto value = result_value(env, result, argv[2], all);
-  if (result.bytes.capacity() > kKeptTextBytes || !result.own_strings.empty()) result = {};
+  if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
+    result = {};
+  }
   return value;
 }
 

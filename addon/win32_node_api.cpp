@@ -68,6 +68,10 @@
   FUNCTION(napi_get_value_string_utf8,                                                   \
            (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result),  \
            (env, value, buf, bufsize, result))                                           \
+  FUNCTION(napi_get_value_string_utf16,                                                  \
+           (napi_env env, napi_value value, char16_t* buf, size_t bufsize,               \
+            size_t* result),                                                             \
+           (env, value, buf, bufsize, result))                                           \
   FUNCTION(napi_is_array, (napi_env env, napi_value value, bool* result),                \
            (env, value, result))                                                         \
   FUNCTION(napi_is_error, (napi_env env, napi_value value, bool* result),                \
