@@ -18,16 +18,18 @@
 namespace argline::addon {
 namespace {
 
+constexpr const char* kWordsExpected = "Expected the words of a call as an Int32Array";
+constexpr const char* kFailedStrings = "Failed to make the strings of the result";
+
 Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   napi_typedarray_type type = napi_int8_array;
   std::size_t length = 0;
   void* data = nullptr;
-  const napi_status status =
-      napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr);
-  if (status != napi_ok || type != napi_int32_array) {
-    return CallError(status == napi_ok ? napi_invalid_arg : status,
-                     "Expected the words of a call as an Int32Array");
-  }
+  auto got = checked(
+      napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr),
+      kWordsExpected);
+  if (!got.ok()) return std::move(got.error());
+  if (type != napi_int32_array) return CallError(napi_invalid_arg, kWordsExpected);
   return std::span<std::int32_t>(static_cast<std::int32_t*>(data), length);
 }
 
@@ -40,30 +42,45 @@ Result<napi_value> make_string(napi_env env, std::string_view bytes) {
 }
 
 Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& words) {
-  napi_value buffer = nullptr;
+  constexpr const char* kFailed = "Failed to make the words of the result";
   void* data = nullptr;
-  napi_status status =
-      napi_create_arraybuffer(env, words.size() * sizeof(std::int32_t), &data, &buffer);
-  napi_value array = nullptr;
-  if (status == napi_ok) {
-    std::copy(words.begin(), words.end(), static_cast<std::int32_t*>(data));
-    status = napi_create_typedarray(env, napi_int32_array, words.size(), buffer, 0, &array);
-  }
-  if (status != napi_ok) return CallError(status, "Failed to make the words of the result");
-  return array;
+  auto buffer = napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_arraybuffer(env, words.size() * sizeof(std::int32_t), &data, out);
+      },
+      kFailed);
+  if (!buffer.ok()) return buffer;
+  std::copy(words.begin(), words.end(), static_cast<std::int32_t*>(data));
+  return napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_typedarray(env, napi_int32_array, words.size(), buffer.value(), 0,
+                                      out);
+      },
+      kFailed);
+}
+
+Result<napi_value> make_array(napi_env env, std::size_t length) {
+  return napi_call<napi_value>(
+      [&](napi_value* out) { return napi_create_array_with_length(env, length, out); },
+      kFailedStrings);
+}
+
+Result<Done> set_element(napi_env env, napi_value list, std::size_t index, napi_value value) {
+  return checked(napi_set_element(env, list, static_cast<std::uint32_t>(index), value),
+                 kFailedStrings);
 }
 
 // A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
 template <typename Piece>
 Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece) {
-  napi_value list = nullptr;
-  napi_status status = napi_create_array_with_length(env, count, &list);
-  for (std::size_t i = 0; status == napi_ok && i < count; ++i) {
+  auto list = make_array(env, count);
+  if (!list.ok()) return list;
+  for (std::size_t i = 0; i < count; ++i) {
     auto string = make_string(env, piece(i));
     if (!string.ok()) return string;
-    status = napi_set_element(env, list, static_cast<std::uint32_t>(i), string.value());
+    auto set = set_element(env, list.value(), i, string.value());
+    if (!set.ok()) return std::move(set.error());
   }
-  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
   return list;
 }
 
@@ -92,12 +109,13 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
     if (!made.ok()) return made;
     words_value = made.value();
   }
-  napi_value parts = nullptr;
-  napi_status status = napi_create_array_with_length(env, 3, &parts);
-  if (status == napi_ok) status = napi_set_element(env, parts, 0, words_value);
-  if (status == napi_ok) status = napi_set_element(env, parts, 1, strings.value());
-  if (status == napi_ok) status = napi_set_element(env, parts, 2, owns.value());
-  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
+  auto parts = make_array(env, 3);
+  if (!parts.ok()) return parts;
+  const std::array<napi_value, 3> elements{words_value, strings.value(), owns.value()};
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    auto set = set_element(env, parts.value(), i, elements[i]);
+    if (!set.ok()) return std::move(set.error());
+  }
   return parts;
 }
 
@@ -105,8 +123,9 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   std::size_t argc = 3;
   std::array<napi_value, 3> argv{};
   void* data = nullptr;
-  const napi_status status = napi_get_cb_info(env, info, &argc, argv.data(), nullptr, &data);
-  if (status != napi_ok) return CallError(status, "Failed to initialize napi function call.");
+  auto got = checked(napi_get_cb_info(env, info, &argc, argv.data(), nullptr, &data),
+                     "Failed to initialize napi function call.");
+  if (!got.ok()) return std::move(got.error());
   auto* environment = static_cast<Environment*>(data);
 
   // The script has checked that both are strings.
@@ -144,15 +163,15 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
 
 Result<napi_value> boolean_check(napi_env env, napi_callback_info info,
                                  napi_status (*check)(napi_env, napi_value, bool*)) {
+  constexpr const char* kFailed = "Failed to check the type of a value";
   std::size_t argc = 1;
   napi_value value = nullptr;
-  napi_status status = napi_get_cb_info(env, info, &argc, &value, nullptr, nullptr);
-  bool answer = false;
-  if (status == napi_ok) status = check(env, value, &answer);
-  napi_value result = nullptr;
-  if (status == napi_ok) status = napi_get_boolean(env, answer, &result);
-  if (status != napi_ok) return CallError(status, "Failed to check the type of a value");
-  return result;
+  auto got = checked(napi_get_cb_info(env, info, &argc, &value, nullptr, nullptr), kFailed);
+  if (!got.ok()) return std::move(got.error());
+  auto answer = napi_call<bool>([&](bool* out) { return check(env, value, out); }, kFailed);
+  if (!answer.ok()) return std::move(answer.error());
+  return napi_call<napi_value>(
+      [&](napi_value* out) { return napi_get_boolean(env, answer.value(), out); }, kFailed);
 }
 
 }  // namespace

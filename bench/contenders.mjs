@@ -80,7 +80,9 @@ function packedOf(config) {
   return { packed: texts.map((text) => `${text}\0`).join(''), shape: Int32Array.from(shape) };
 }
 
-function planOf(text, config) {
+// `turn` is the input's place in its workload, which the native floor
+// reads from the last word to pick its reply.
+function planOf(text, config, turn) {
   const result = parser(text, config);
   const keys = Object.keys(result);
   let string = '';
@@ -91,7 +93,11 @@ function planOf(text, config) {
     string += result[key];
     ends.push(string.length);
   }
-  return { keys, string, starts, ends, ...packedOf(config) };
+  const { packed, shape } = packedOf(config);
+  const words = new Int32Array(shape.length + 1);
+  words.set(shape);
+  words[shape.length] = turn;
+  return { keys, string, starts, ends, packed, words };
 }
 
 function fromPlan(plan, string) {
@@ -106,13 +112,12 @@ export function crossingFloors() {
   let plans = [];
   let prepared;
   const prepare = (workload) => {
-    if (prepared !== workload) plans = inputsOf(workload).map(({ text, config }) => planOf(text, config));
+    if (prepared === workload) return;
+    plans = inputsOf(workload).map(({ text, config }, turn) => planOf(text, config, turn));
+    floor.setReplies(plans.map((plan) => plan.string));
     prepared = workload;
   };
-  const cross = (text, plan) => {
-    floor.setReply(plan.string);
-    return floor.cross(text, plan.packed, plan.shape);
-  };
+  const cross = (text, plan) => floor.cross(text, plan.packed, plan.words);
   return [
     {
       name: 'floor: result from a plan (JS)',
