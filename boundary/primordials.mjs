@@ -53,6 +53,8 @@ export const ErrorCaptureStackTrace =
 // built-in constructor.
 export const FunctionPrototypeSymbolHasInstance = uncurryThis(Function.prototype[Symbol.hasInstance]);
 
+export const PromisePrototypeThen = uncurryThis(Promise.prototype.then);
+
 export const MathMin = Math.min;
 export const MathMax = Math.max;
 
@@ -90,6 +92,12 @@ export const TextDecoderPrototypeDecode =
 
 const WebAssemblyLocal = typeof WebAssembly === 'object' ? WebAssembly : undefined;
 export const WebAssemblyRuntimeError = WebAssemblyLocal?.RuntimeError;
+export const WebAssemblyInstance = WebAssemblyLocal?.Instance;
+export const WebAssemblyInstantiate = WebAssemblyLocal?.instantiate;
+export const WebAssemblyInstancePrototypeGetExports =
+  WebAssemblyLocal === undefined
+    ? undefined
+    : uncurryThis(Reflect.getOwnPropertyDescriptor(WebAssemblyLocal.Instance.prototype, 'exports').get);
 export const WebAssemblyMemoryPrototypeGetBuffer =
   WebAssemblyLocal === undefined
     ? undefined
@@ -115,4 +123,13 @@ export function newList() {
 // Appends `value` to a list made by newList().
 export function append(list, value) {
   list[list.length] = value;
+}
+
+const ArrayPrototype = Array.prototype;
+
+// A list made by newList(), as a plain array for a caller: given back its
+// prototype once it is filled.
+export function listAsArray(list) {
+  ReflectSetPrototypeOf(list, ArrayPrototype);
+  return list;
 }
