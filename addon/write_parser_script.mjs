@@ -18,7 +18,12 @@ const script = `(function (parse, isArray, isError) {
 var entry;
 var made = ${expression}.makeParser(parse, isArray, isError, function () { return entry; });
 var run = made[0];
-entry = function parser() { return run(arguments[0], arguments[1]); };
+// A missing argument is undefined, as the native function reads it; an
+// arguments object reads a missing index through Object.prototype.
+entry = function parser() {
+  var count = arguments.length;
+  return run(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined);
+};
 return [entry, made[1]];
 })`;
 new vm.Script(script, { filename: 'parser script' });

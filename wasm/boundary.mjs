@@ -85,12 +85,16 @@ export function createParser(host) {
 
   // Only the first two arguments are read; `length` is 0 as for the addon's
   // function.
+  // A missing argument is undefined: an arguments object would read a
+  // missing index through Object.prototype.
   function parser() {
-    return withInput(arguments[0], arguments[1], parse);
+    const count = arguments.length;
+    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
   }
 
   function tokenize() {
-    return withInput(arguments[0], arguments[1], tokens);
+    const count = arguments.length;
+    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
   }
 
   return { parser, tokenize };
