@@ -59,29 +59,39 @@ Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& wor
       kFailed);
 }
 
-Result<napi_value> make_array(napi_env env, std::size_t length) {
-  return napi_call<napi_value>(
-      [&](napi_value* out) { return napi_create_array_with_length(env, length, out); },
+// An array of `values`, each an own element defined in place rather than
+// set: a setter or accessor a caller put on Array.prototype or
+// Object.prototype at an index never meets them.
+Result<napi_value> make_list(napi_env env, std::span<const napi_value> values) {
+  auto list = napi_call<napi_value>([&](napi_value* out) { return napi_create_array(env, out); },
+                                    kFailedStrings);
+  if (!list.ok() || values.empty()) return list;
+  std::vector<std::string> names(values.size());
+  std::vector<napi_property_descriptor> elements(values.size());
+  constexpr auto kElement =
+      static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    names[i] = std::to_string(i);
+    elements[i] = {names[i].c_str(), nullptr, nullptr, nullptr, nullptr, values[i], kElement,
+                   nullptr};
+  }
+  auto defined = checked(
+      napi_define_properties(env, list.value(), elements.size(), elements.data()),
       kFailedStrings);
-}
-
-Result<Done> set_element(napi_env env, napi_value list, std::size_t index, napi_value value) {
-  return checked(napi_set_element(env, list, static_cast<std::uint32_t>(index), value),
-                 kFailedStrings);
+  if (!defined.ok()) return std::move(defined.error());
+  return list;
 }
 
 // A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
 template <typename Piece>
 Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece) {
-  auto list = make_array(env, count);
-  if (!list.ok()) return list;
+  std::vector<napi_value> strings(count);
   for (std::size_t i = 0; i < count; ++i) {
     auto string = make_string(env, piece(i));
     if (!string.ok()) return string;
-    auto set = set_element(env, list.value(), i, string.value());
-    if (!set.ok()) return std::move(set.error());
+    strings[i] = string.value();
   }
-  return list;
+  return make_list(env, strings);
 }
 
 // The result as the script takes it: its one string when it is one and its
@@ -109,14 +119,8 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
     if (!made.ok()) return made;
     words_value = made.value();
   }
-  auto parts = make_array(env, 3);
-  if (!parts.ok()) return parts;
-  const std::array<napi_value, 3> elements{words_value, strings.value(), owns.value()};
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    auto set = set_element(env, parts.value(), i, elements[i]);
-    if (!set.ok()) return std::move(set.error());
-  }
-  return parts;
+  const std::array<napi_value, 3> parts{words_value, strings.value(), owns.value()};
+  return make_list(env, parts);
 }
 
 Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
