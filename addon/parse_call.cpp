@@ -33,10 +33,13 @@ Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   return std::span<std::int32_t>(static_cast<std::int32_t*>(data), length);
 }
 
-Result<napi_value> make_string(napi_env env, std::string_view bytes) {
+// A string of UTF-8 bytes, or of Latin-1 bytes, which the host copies
+// without decoding.
+Result<napi_value> make_string(napi_env env, std::string_view bytes, bool latin1 = false) {
   return napi_call<napi_value>(
       [&](napi_value* out) {
-        return napi_create_string_utf8(env, bytes.data(), bytes.size(), out);
+        return latin1 ? napi_create_string_latin1(env, bytes.data(), bytes.size(), out)
+                      : napi_create_string_utf8(env, bytes.data(), bytes.size(), out);
       },
       "Failed to convert the value text into a JavaScript string");
 }
@@ -84,10 +87,11 @@ Result<napi_value> make_list(napi_env env, std::span<const napi_value> values) {
 
 // A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
 template <typename Piece>
-Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece) {
+Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece,
+                                    bool latin1 = false) {
   std::vector<napi_value> strings(count);
   for (std::size_t i = 0; i < count; ++i) {
-    auto string = make_string(env, piece(i));
+    auto string = make_string(env, piece(i), latin1);
     if (!string.ok()) return string;
     strings[i] = string.value();
   }
@@ -102,17 +106,17 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
   const bool words_fit = result.words.size() <= words.size();
   if (words_fit) std::copy(result.words.begin(), result.words.end(), words.begin());
   if (result.string_ends.size() == 1 && result.own_strings.empty() && words_fit) {
-    return make_string(env, bytes);
+    return make_string(env, bytes, result.latin1);
   }
   const auto& ends = result.string_ends;
   auto strings = make_string_list(env, ends.size(), [&](std::size_t i) {
     const std::size_t start = i == 0 ? 0 : ends[i - 1];
     return bytes.substr(start, ends[i] - start);
-  });
+  }, result.latin1);
   if (!strings.ok()) return strings;
   auto owns = make_string_list(env, result.own_strings.size(), [&](std::size_t i) {
     return std::string_view(result.own_strings[i]);
-  });
+  }, result.latin1);
   if (!owns.ok()) return owns;
   if (!words_fit) {
     auto made = make_words(env, result.words);
@@ -157,7 +161,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   boundary::EncodedResult& result = environment->result;
   boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
                           environment->max_string_bytes, result,
-                          config->plain && boundary::is_plain(text.value()));
+                          config->form_for(text.value()));
   auto value = result_value(env, result, argv[2], all);
   if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
     result = {};

@@ -41,6 +41,9 @@
            (napi_env env, const char* utf8name, size_t length, napi_callback cb,         \
             void* data, napi_value* result),                                             \
            (env, utf8name, length, cb, data, result))                                    \
+  FUNCTION(napi_create_string_latin1,                                                    \
+           (napi_env env, const char* str, size_t length, napi_value* result),           \
+           (env, str, length, result))                                                   \
   FUNCTION(napi_create_string_utf8,                                                      \
            (napi_env env, const char* str, size_t length, napi_value* result),           \
            (env, str, length, result))                                                   \

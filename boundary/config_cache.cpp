@@ -9,8 +9,10 @@
 namespace argline::boundary {
 namespace {
 
-bool all_plain(const ParserConfig& config) {
-  const auto plain = [](const std::string& text) { return is_plain(text); };
+// Whether `test` holds for every text of `config`.
+template <typename Test>
+bool all_texts(const ParserConfig& config, Test&& test) {
+  const auto plain = [&](const std::string& text) { return test(text); };
   return std::all_of(config.options.begin(), config.options.end(),
                      [&](const OptionConfig& option) { return plain(option.name); }) &&
          std::all_of(config.prefixes.begin(), config.prefixes.end(), plain) &&
@@ -45,8 +47,9 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
 
   auto config = unpack_config(packed, shape);
   if (!config) return nullptr;
-  const bool plain = all_plain(*config);
-  auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)), plain);
+  const bool plain = all_texts(*config, is_plain);
+  const bool latin1 = all_texts(*config, is_latin1);
+  auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)), plain, latin1);
   const std::size_t bytes = sizeof(Entry) + sizeof(CachedConfig) + packed.size() +
                             shape.size() * sizeof(std::int32_t) +
                             compiled->compiled.footprint() + compiled->names.footprint();

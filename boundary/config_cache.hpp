@@ -19,8 +19,11 @@ namespace argline::boundary {
 
 // A compiled configuration and the key names of its result.
 struct CachedConfig {
-  explicit CachedConfig(CompiledConfig compiled_config, bool plain_texts)
-      : compiled(std::move(compiled_config)), names(compiled.config()), plain(plain_texts) {}
+  CachedConfig(CompiledConfig compiled_config, bool plain_texts, bool latin1_texts)
+      : compiled(std::move(compiled_config)),
+        names(compiled.config()),
+        plain(plain_texts),
+        latin1(latin1_texts) {}
   // `names` views the texts of `compiled`, which must stay where they are.
   CachedConfig(const CachedConfig&) = delete;
   CachedConfig& operator=(const CachedConfig&) = delete;
@@ -29,6 +32,15 @@ struct CachedConfig {
   KeyNames names;
   // Every text of the configuration is ASCII without U+0000.
   bool plain;
+  // Every character of the configuration's texts is below U+0100.
+  bool latin1;
+
+  // How a result of a parse of `text` under it is written.
+  PieceForm form_for(std::string_view text) const noexcept {
+    if (plain && is_plain(text)) return PieceForm::kPlain;
+    if (latin1 && is_latin1(text)) return PieceForm::kLatin1;
+    return PieceForm::kUtf8;
+  }
 };
 
 // Bounded by memory: the configurations kept, their packed forms and what

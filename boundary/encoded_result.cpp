@@ -54,10 +54,47 @@ std::string key_failure_message(std::string_view key) {
   return message.append("... (message cut from ").append(std::to_string(total)).append(" bytes)");
 }
 
+// Appends the valid UTF-8 `text`, every character below U+0100, as Latin-1:
+// a two-byte character's lead (0xC2 or 0xC3) gives the top two bits of its
+// byte, its continuation the rest. Gives the bytes appended.
+std::size_t append_latin1(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* to = out.data() + start;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      *to++ = static_cast<char>(byte);
+    } else {
+      const auto next = static_cast<unsigned char>(text[++i]);
+      *to++ = static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
+    }
+  }
+  const std::size_t written = static_cast<std::size_t>(to - (out.data() + start));
+  out.resize(start + written);
+  return written;
+}
+
+// The same in place: a character never takes more bytes in Latin-1.
+void to_latin1_in_place(std::string& text) {
+  char* to = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      *to++ = static_cast<char>(byte);
+    } else {
+      const auto next = static_cast<unsigned char>(text[++i]);
+      *to++ = static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
+    }
+  }
+  text.resize(static_cast<std::size_t>(to - text.data()));
+}
+
 class ResultWriter {
  public:
-  ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes, bool plain)
-      : result_(into), plain_(plain) {
+  ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes, PieceForm form)
+      : result_(into), form_(form) {
+    result_.latin1 = form == PieceForm::kLatin1;
     result_.bytes.clear();
     result_.string_ends.clear();
     result_.words.clear();
@@ -76,15 +113,20 @@ class ResultWriter {
       string_units_ = 0;
       flag = kNewString;
     }
-    result_.bytes.append(text);
     string_bytes_ += text.size();
-    string_units_ += plain_ ? text.size() : utf16_units(text);
+    if (form_ == PieceForm::kLatin1) {
+      string_units_ += append_latin1(result_.bytes, text);
+    } else {
+      result_.bytes.append(text);
+      string_units_ += form_ == PieceForm::kPlain ? text.size() : utf16_units(text);
+    }
     result_.words.push_back(static_cast<std::int32_t>(string_units_) | flag);
   }
 
   void name(std::int32_t index) { result_.words.push_back(~index); }
 
   void own_string(std::string&& text) {
+    if (form_ == PieceForm::kLatin1) to_latin1_in_place(text);
     result_.own_strings.push_back(std::move(text));
     result_.words.push_back(kOwnString);
   }
@@ -102,13 +144,17 @@ class ResultWriter {
   // The failure message becomes a string of its own, the last.
   void finish_with_message(std::string_view message) {
     result_.string_ends.push_back(result_.bytes.size());
-    result_.bytes.append(message);
+    if (form_ == PieceForm::kLatin1) {
+      append_latin1(result_.bytes, message);
+    } else {
+      result_.bytes.append(message);
+    }
     finish(ResultFailure::kKeyFailed);
   }
 
  private:
   EncodedResult& result_;
-  const bool plain_;
+  const PieceForm form_;
   std::size_t entries_ = 0;
   std::size_t string_bytes_ = 0;
   std::size_t string_units_ = 0;
@@ -151,8 +197,31 @@ bool is_plain(std::string_view text) noexcept {
   return true;
 }
 
+bool is_latin1(std::string_view text) noexcept {
+  // A byte is 0xC4 or more when its top two bits are set and its low six
+  // make at least 4, which adding 0x3C carries into bit 6; eight at a time,
+  // with no carry from one byte into the next (0x3F + 0x3C < 0x80).
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  constexpr std::uint64_t kSeconds = 0x4040404040404040u;
+  constexpr std::uint64_t kLows = 0x3F3F3F3F3F3F3F3Fu;
+  constexpr std::uint64_t kAdd = 0x3C3C3C3C3C3C3C3Cu;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t lead = word & (word << 1) & kTops;
+    const std::uint64_t past = ((word & kLows) + kAdd) & kSeconds;
+    if ((lead & (past << 1)) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0xC4) return false;
+  }
+  return true;
+}
+
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
-                   EncodedResult& into, bool plain) {
+                   EncodedResult& into, PieceForm form) {
+  const bool plain = form == PieceForm::kPlain;
   // Ends must stay below the flag that marks a new string.
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
@@ -161,7 +230,7 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
     bytes += entry.first.size();
     if (entry.second.size() < kOwnStringBytes) bytes += entry.second.size();
   }
-  ResultWriter writer(into, entries.size(), bytes, plain);
+  ResultWriter writer(into, entries.size(), bytes, form);
   for (ParsedValues::Entry& entry : entries) {
     const std::string& key = entry.first;
     const std::string& value = entry.second;

@@ -55,9 +55,22 @@ class KeyNames {
   std::vector<std::string_view> names_;
 };
 
+// How the pieces' bytes are written, and what their ends count.
+enum class PieceForm : std::uint8_t {
+  // UTF-8 as parsed; ends count the UTF-16 code units of it.
+  kUtf8,
+  // ASCII without U+0000, as parsed: a byte is a unit (see is_plain).
+  kPlain,
+  // Every character below U+0100, one Latin-1 byte each: a byte is a unit,
+  // and the host makes strings of them without decoding (see is_latin1).
+  kLatin1,
+};
+
 struct EncodedResult {
   // Every piece, in order; the strings are consecutive ranges of it.
   std::string bytes;
+  // The bytes, and the own strings', are Latin-1 rather than UTF-8.
+  bool latin1 = false;
   // Where each string ends in `bytes`.
   std::vector<std::size_t> string_ends;
   std::vector<std::int32_t> words;
@@ -75,13 +88,18 @@ struct EncodedResult {
 //   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29, into)
 //   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 4, 8, ~0, 9}
 //
-// `plain` says that every key and value is ASCII without U+0000, as they
-// are when the text and the configuration are (see is_plain): their lengths
-// then count their code units, and no key needs a NUL search.
+// `form` says how the pieces are written: kPlain when every key and value
+// is ASCII without U+0000, as they are when the text and the configuration
+// are (see is_plain); kLatin1 when every character is below U+0100, as they
+// are when the text and the configuration are (see is_latin1).
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
-                   EncodedResult& into, bool plain = false);
+                   EncodedResult& into, PieceForm form = PieceForm::kUtf8);
 
 // Whether `text` is ASCII without U+0000.
 bool is_plain(std::string_view text) noexcept;
+
+// Whether the valid UTF-8 `text` holds only characters below U+0100: no
+// byte of it is 0xC4 or more, the leads of every character from U+0100 on.
+bool is_latin1(std::string_view text) noexcept;
 
 }  // namespace argline::boundary

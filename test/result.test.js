@@ -247,6 +247,19 @@ test.describe('text is bytes with a length', () => {
   });
 });
 
+// A text whose characters are all below U+0100 comes back through a faster
+// path than others; each row must come back as it went.
+test.describe('characters below U+0100', () => {
+  const long = '\u00e9\u0080\u00ff'.repeat(2000);
+  check([
+    ['\u0080 \u00ff --\u00fc=\u00e9\u0000x', cfg(), { file: '\u0080', mode: '\u00ff', '\u00fc': '\u00e9\u0000x' }],
+    [`--v=${long} --w=\u00e0`, cfg(), { v: long, w: '\u00e0' }],
+    [`\u00e9 --${long}=1`, cfg(), { file: '\u00e9', [long]: '1' }],
+    ['\u00e9 caf\u00e9', cfg({ options: [{ name: '\u20ac' }] }), { '\u20ac': '\u00e9', __text: 'caf\u00e9' }],
+    ['\u00e9 \u20ac', cfg(), { file: '\u00e9', mode: '\u20ac' }],
+  ]);
+});
+
 test.describe('calls', () => {
   test('each call returns a new object and keeps nothing from the last one', () => {
     const first = parser('--a=1 x', cfg());

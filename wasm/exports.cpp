@@ -130,7 +130,9 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
   argline::boundary::EncodedResult result;
   argline::boundary::encode_result(argline::run_parser(view, config->compiled), config->names,
                                    max_string_bytes, result,
-                                   config->plain && argline::boundary::is_plain(view));
+                                   config->plain && argline::boundary::is_plain(view)
+                                       ? argline::boundary::PieceForm::kPlain
+                                       : argline::boundary::PieceForm::kUtf8);
   return write_result(result);
 }
 

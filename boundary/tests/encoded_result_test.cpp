@@ -147,10 +147,73 @@ TEST(EncodeResult, PlainEntriesGiveTheSameWords) {
       {"file", "x"}, {"mode", "release"}, {"j", "4"}, {"__text", "a b"}};
   EncodedResult plain;
   EncodedResult counted;
-  encode_result(values_of(entries), names, 1 << 29, plain, true);
-  encode_result(values_of(entries), names, 1 << 29, counted, false);
+  encode_result(values_of(entries), names, 1 << 29, plain, PieceForm::kPlain);
+  encode_result(values_of(entries), names, 1 << 29, counted, PieceForm::kUtf8);
   EXPECT_EQ(plain.words, counted.words);
   EXPECT_EQ(plain.bytes, counted.bytes);
+}
+
+// Latin-1 pieces are the UTF-8 ones a byte per character, with the same
+// words: a unit is a character below U+0100.
+TEST(EncodeResult, Latin1PiecesHoldOneByteACharacterAndTheSameWords) {
+  const ParserConfig config = names_config({"file"});
+  const KeyNames names(config);
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string latin1;
+  };
+  const std::vector<Row> rows = {
+      {"ASCII", {{"mode", "release"}, {"file", "x"}}, "modereleasex"},
+      {"the first and last two-byte characters",
+       {{"\xC2\x80", "\xC3\xBF"}, {"k", "a\xC3\xA9z"}},
+       "\x80\xFF" "ka\xE9z"},
+      {"U+0000 in a value", {{"k", "a\0b"s}}, "ka\0b"s},
+      {"a value of its own after Latin-1",
+       {{"\xC3\xBC", std::string(5000, 'v')}, {"b", "\xC3\xBC"}},
+       "\xFC" "b\xFC"},
+  };
+  // A value of its own is written so too.
+  EncodedResult own;
+  encode_result(values_of({{"k", std::string(5000, 'v') + "\xC3\xA9"}}), names, 1 << 29, own,
+                PieceForm::kLatin1);
+  ASSERT_EQ(own.own_strings.size(), 1u);
+  EXPECT_EQ(own.own_strings[0], std::string(5000, 'v') + "\xE9");
+  for (const Row& row : rows) {
+    EncodedResult latin1;
+    EncodedResult utf8;
+    encode_result(values_of(row.entries), names, 1 << 29, latin1, PieceForm::kLatin1);
+    encode_result(values_of(row.entries), names, 1 << 29, utf8, PieceForm::kUtf8);
+    EXPECT_TRUE(latin1.latin1) << row.name;
+    EXPECT_FALSE(utf8.latin1) << row.name;
+    EXPECT_EQ(latin1.bytes, row.latin1) << row.name;
+    EXPECT_EQ(latin1.words, utf8.words) << row.name;
+    ASSERT_EQ(latin1.own_strings.size(), utf8.own_strings.size()) << row.name;
+  }
+}
+
+TEST(EncodeResult, Latin1TextsAreThoseBelowU0100) {
+  struct Row {
+    std::string text;
+    bool latin1;
+  };
+  const std::vector<Row> rows = {
+      {"", true},
+      {"plain ascii text of some length", true},
+      {"\xC3\xBF", true},                     // U+00FF
+      {"\xC4\x80", false},                    // U+0100
+      {"\xE2\x82\xAC", false},                // U+20AC
+      {"\xF0\x9F\x98\x80", false},            // U+1F600
+      {"\xEF\xBF\xBD", false},                // U+FFFD, a lone surrogate read
+      {"abcdefg\xC3\xA9\xC3\xA9" "abcdefgh", true},
+  };
+  for (const Row& row : rows) {
+    // At every place in a word and after it.
+    for (std::size_t pad = 0; pad < 9; ++pad) {
+      const std::string text = std::string(pad, 'p') + row.text + std::string(pad, 'q');
+      EXPECT_EQ(is_latin1(text), row.latin1) << row.text << " after " << pad;
+    }
+  }
 }
 
 }  // namespace
