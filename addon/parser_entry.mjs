@@ -10,10 +10,11 @@
 //       when the words did not fit, the result needs several strings, or
 //       long values came as strings of their own
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
-// and `entryOf()`, the exported function once it is made.
+// and, from the script's sloppy shell, `entryOf()`, the exported function
+// once it is made, and `assign(object, key, value)`, a sloppy assignment.
 //
 // Example:
-//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser);
+//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser, assign);
 //   run('--env=prod', config); // { env: 'prod' }
 
 import {
@@ -44,7 +45,7 @@ const INITIAL_WORDS = 3 + 2 * 128;
 const NESTED_WORDS = 3 + 2 * 16;
 
 // Returns [run(text, config), the longest string the host makes].
-export function makeParser(parse, isArray, isError, entryOf) {
+export function makeParser(parse, isArray, isError, entryOf, assign) {
   const isNativeError = hostIsNativeError ?? isError;
   const maxStringLength = hostMaxStringLength ?? DEFAULT_MAX_STRING_LENGTH;
 
@@ -54,7 +55,7 @@ export function makeParser(parse, isArray, isError, entryOf) {
     maxStringLength,
     entryOf,
   });
-  const fill = createFiller(fail);
+  const fill = createFiller(fail, assign);
 
   // The words of one call at a time; a call made by a setter while the
   // result is filled gets words of its own. One array carries the shape in

@@ -74,7 +74,7 @@ export function createParser(host) {
     isNativeError: host.isNativeError,
     maxStringLength: host.maxStringLength,
   });
-  const fill = createFiller(fail);
+  const fill = createFiller(fail, host.assign);
   const module = createModuleCall(host);
 
   const parse = (text, packed, shape, names) => {
