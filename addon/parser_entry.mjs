@@ -18,12 +18,11 @@
 //   run('--env=prod', config); // { env: 'prod' }
 
 import {
-  ArrayIsArray,
   NativeInt32Array,
   MathMax,
   globalObject,
 } from '../boundary/primordials.mjs';
-import { createReader } from '../boundary/read_input.mjs';
+import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
 import { createFiller } from '../boundary/fill_result.mjs';
 import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
@@ -50,7 +49,7 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
   const maxStringLength = hostMaxStringLength ?? DEFAULT_MAX_STRING_LENGTH;
 
   const { withInput, fail } = createReader({
-    isArray: typeof isProxy === 'function' ? (value) => !isProxy(value) && ArrayIsArray(value) : isArray,
+    isArray: typeof isProxy === 'function' ? nodeApiIsArray(isProxy) : isArray,
     isNativeError,
     maxStringLength,
     entryOf,
