@@ -12,7 +12,9 @@
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
 // Both return 0 when the packed configuration does not fit its shape or
-// memory cannot grow.
+// the response's block cannot be had. Running out of memory anywhere else
+// traps: the module is built without exceptions, so a failed allocation
+// aborts, and the boundary then starts a fresh instance.
 //
 // Example (JavaScript):
 //   const block = exports.argline_alloc(size);  // ...text, packed, shape...

@@ -38,6 +38,11 @@ CompiledSearches::CompiledSearches(const ParserConfig& config, const SearchPaths
       walk_(pairs_.items(), paths),
       rules_(option_names_.items(), prefixes_.items(), separators_.items(), paths) {}
 
+std::size_t CompiledSearches::footprint() const noexcept {
+  return pairs_.footprint() + option_names_.footprint() + prefixes_.footprint() +
+         separators_.footprint() + walk_.footprint() + rules_.footprint();
+}
+
 ParsedValues CompiledSearches::parse(std::string_view text) const {
   ParsedValues values;
   // Each token is interpreted as soon as the walk finds it, in text order,
