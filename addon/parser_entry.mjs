@@ -23,7 +23,7 @@ import {
   globalObject,
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
-import { createFiller } from '../boundary/fill_result.mjs';
+import { HEADER_WORDS, createFiller } from '../boundary/fill_result.mjs';
 import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
 // The host's own checks answer as Node-API does and cost less than a call
@@ -38,10 +38,10 @@ const hostMaxStringLength = builtin('node:buffer')?.constants?.MAX_STRING_LENGTH
 
 // The words a call starts with: room for the shape of most configurations
 // and the entries of most results.
-const INITIAL_WORDS = 3 + 2 * 128;
+const INITIAL_WORDS = HEADER_WORDS + 2 * 128;
 // A call made while another fills its result (a setter that calls parser)
 // starts with fewer.
-const NESTED_WORDS = 3 + 2 * 16;
+const NESTED_WORDS = HEADER_WORDS + 2 * 16;
 
 // Returns [run(text, config), the longest string the host makes].
 export function makeParser(parse, isArray, isError, entryOf, assign) {
