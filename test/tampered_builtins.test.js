@@ -199,7 +199,9 @@ function withReplacements(list, body) {
 test('a built-in replaced after load changes no outcome', async (t) => {
   const expected = summaries(outcomes());
   for (const [name, replacements] of rows) {
-    await t.test(name, () => {
+    // What the host has made fixed no caller can replace either.
+    const fixed = replacements().find(([object, key]) => getOwnPropertyDescriptor(object, key)?.configurable === false);
+    await t.test(name, { skip: fixed ? `${String(fixed[1])} cannot be replaced on this host` : false }, () => {
       const got = summaries(withReplacements(replacements(), outcomes));
       for (let i = 0; i < allCases.length; i++) {
         assert.equal(got[i], expected[i], allCases[i].name);

@@ -14,7 +14,6 @@
 //   // { env: 'prod' }
 
 import {
-  ArrayIsArray,
   ArrayBufferPrototypeGetByteLength,
   MathMax,
   MathMin,
@@ -32,7 +31,7 @@ import {
   listAsArray,
   newList,
 } from '../boundary/primordials.mjs';
-import { createReader } from '../boundary/read_input.mjs';
+import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
 import { createFiller } from '../boundary/fill_result.mjs';
 import { decode, encodeInto } from './utf8.mjs';
 import { instantiate as instantiateLater, newInstance as instantiateNow } from './instance.mjs';
@@ -58,23 +57,12 @@ function outOfMemory() {
 }
 
 export function createParser(host) {
-  const isProxy = host.isProxy ?? (() => false);
-  // As Node-API tells arrays: a Proxy is none, and a revoked Proxy makes
-  // Array.isArray throw.
-  function isArray(value) {
-    if (isProxy(value)) return false;
-    try {
-      return ArrayIsArray(value);
-    } catch {
-      return false;
-    }
-  }
   const { withInput, fail } = createReader({
-    isArray,
+    isArray: nodeApiIsArray(host.isProxy),
     isNativeError: host.isNativeError,
     maxStringLength: host.maxStringLength,
   });
-  const fill = createFiller(fail);
+  const fill = createFiller(fail, host.assign);
   const module = createModuleCall(host);
 
   const parse = (text, packed, shape, names) => {

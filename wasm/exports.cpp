@@ -147,7 +147,7 @@ __attribute__((export_name("argline_tokenize"))) unsigned char* argline_tokenize
   if (config == nullptr) return nullptr;
   std::vector<argline::QuotePair> pairs;
   for (const std::vector<std::string>& entry : config->compiled.config().quotes) {
-    if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
+    if (argline::forms_quote_pair(entry)) pairs.push_back({entry[0], entry[1]});
   }
   const std::string_view view(text, text_bytes);
   return write_tokens(view, argline::tokenize(view, pairs));

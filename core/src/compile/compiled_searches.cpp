@@ -11,7 +11,7 @@ namespace {
 InlineList<QuotePair> quote_pairs(const std::vector<std::vector<std::string>>& quotes) {
   InlineList<QuotePair> pairs(quotes.size());
   for (const std::vector<std::string>& entry : quotes) {
-    if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
+    if (forms_quote_pair(entry)) pairs.push_back({entry[0], entry[1]});
   }
   return pairs;
 }
