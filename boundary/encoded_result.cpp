@@ -53,40 +53,49 @@ std::string key_failure_message(std::string_view key) {
   return message.append("... (message cut from ").append(std::to_string(total)).append(" bytes)");
 }
 
-// Appends the valid UTF-8 `text`, every character below U+0100, as Latin-1:
-// a two-byte character's lead (0xC2 or 0xC3) gives the top two bits of its
-// byte, its continuation the rest. Gives the bytes appended.
+// Writes the valid UTF-8 `from`, every character below U+0100, as Latin-1
+// at `to`, which may be `from` itself: a two-byte character's lead (0xC2 or
+// 0xC3) gives the top two bits of its byte, its continuation the rest.
+// ASCII, most of any text, is copied eight bytes at a time. Gives the bytes
+// written, never more than were read.
+std::size_t write_latin1(const char* from, std::size_t size, char* to) {
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  char* const start = to;
+  std::size_t i = 0;
+  while (i < size) {
+    if (i + 8 <= size) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, from + i, 8);
+      if ((word & kTops) == 0) {
+        std::memmove(to, from + i, 8);
+        to += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(from[i]);
+    if (byte < 0x80) {
+      *to++ = static_cast<char>(byte);
+      i += 1;
+    } else {
+      const auto next = static_cast<unsigned char>(from[i + 1]);
+      *to++ = static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
+      i += 2;
+    }
+  }
+  return static_cast<std::size_t>(to - start);
+}
+
 std::size_t append_latin1(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
   out.resize(start + text.size());
-  char* to = out.data() + start;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      *to++ = static_cast<char>(byte);
-    } else {
-      const auto next = static_cast<unsigned char>(text[++i]);
-      *to++ = static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
-    }
-  }
-  const std::size_t written = static_cast<std::size_t>(to - (out.data() + start));
+  const std::size_t written = write_latin1(text.data(), text.size(), out.data() + start);
   out.resize(start + written);
   return written;
 }
 
-// The same in place: a character never takes more bytes in Latin-1.
 void to_latin1_in_place(std::string& text) {
-  char* to = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      *to++ = static_cast<char>(byte);
-    } else {
-      const auto next = static_cast<unsigned char>(text[++i]);
-      *to++ = static_cast<char>(((byte & 0x03) << 6) | (next & 0x3F));
-    }
-  }
-  text.resize(static_cast<std::size_t>(to - text.data()));
+  text.resize(write_latin1(text.data(), text.size(), text.data()));
 }
 
 class ResultWriter {
