@@ -12,14 +12,14 @@ namespace {
 // Whether `test` holds for every text of `config`.
 template <typename Test>
 bool all_texts(const ParserConfig& config, Test&& test) {
-  const auto plain = [&](const std::string& text) { return test(text); };
+  const auto holds = [&](const std::string& text) { return test(text); };
   return std::all_of(config.options.begin(), config.options.end(),
-                     [&](const OptionConfig& option) { return plain(option.name); }) &&
-         std::all_of(config.prefixes.begin(), config.prefixes.end(), plain) &&
-         std::all_of(config.separators.begin(), config.separators.end(), plain) &&
+                     [&](const OptionConfig& option) { return holds(option.name); }) &&
+         std::all_of(config.prefixes.begin(), config.prefixes.end(), holds) &&
+         std::all_of(config.separators.begin(), config.separators.end(), holds) &&
          std::all_of(config.quotes.begin(), config.quotes.end(),
                      [&](const std::vector<std::string>& entry) {
-                       return std::all_of(entry.begin(), entry.end(), plain);
+                       return std::all_of(entry.begin(), entry.end(), holds);
                      });
 }
 
