@@ -20,10 +20,13 @@ class KeptBuffer {
   char* data() noexcept { return data_.get(); }
   std::size_t capacity() const noexcept { return capacity_; }
 
-  // Room for at least `bytes` bytes; what it held is lost.
+  // Room for at least `bytes` bytes; what it held is lost. Grown at least
+  // twofold, so that texts growing call by call are not given new room
+  // every call.
   void reserve(std::size_t bytes) {
     if (bytes <= capacity_) return;
-    const std::size_t size = bytes < kFirstBytes ? kFirstBytes : bytes;
+    std::size_t size = capacity_ * 2 > bytes ? capacity_ * 2 : bytes;
+    if (size < kFirstBytes) size = kFirstBytes;
     data_.reset();
     capacity_ = 0;
     data_.reset(new char[size]);
