@@ -28,7 +28,16 @@ const commands = [
   cfg({ prefixes: ['/'], separators: [':'], quotes: [['«', '»']] }),
   cfg({ prefixes: ['!', '-'], separators: ['->', '='], quotes: [['"', '"'], ['`', '`']] }),
 ];
+// Wider on every call than on any call before it, so that the words a
+// call needs are never there yet.
+// Made beforehand: building one while a row has replaced built-ins would
+// meet them.
+const widerConfigs = Array.from({ length: 200 }, (_, n) =>
+  cfg({ prefixes: Array.from({ length: 300 + 50 * n }, (_, i) => `-${i}-`) }),
+);
+let wider = 0;
 const extraCases = [
+  { name: 'a configuration wider than any before', call: (p) => p('-0-x=1 y', widerConfigs[wider++]) },
   { name: 'a value of 8 KiB', call: (p) => p(`--big=${'v'.repeat(8192)} x`, cfg()) },
   { name: '200 keys', call: (p) => p(manyKeys, cfg()) },
   { name: 'a wide configuration', call: (p) => p('-299-x=1 -0-y a b c', wide) },
@@ -208,4 +217,23 @@ test('a built-in replaced after load changes no outcome', async (t) => {
       }
     });
   }
+});
+
+test('a global replaced before the first wide configuration, then restored, leaves the module working', {
+  skip: (process.versions.bun !== undefined || globalThis.Deno !== undefined) && 'runs a fresh Node.js process',
+}, () => {
+  const { file } = require('./support/module.js');
+  // A fresh process: the module has made no room for a wide configuration
+  // yet when the global is replaced.
+  const program = `
+    const { parser } = require(${JSON.stringify(file)});
+    const config = { options: [{ name: 'f' }], prefixes: Array.from({ length: 400 }, (_, i) => '-' + i + '-'), separators: ['='], quotes: [] };
+    const saved = globalThis.Int32Array;
+    globalThis.Int32Array = function () { throw new Error('a replaced global ran'); };
+    const during = JSON.stringify(parser('-0-x=1 y', config));
+    globalThis.Int32Array = saved;
+    const wider = { ...config, prefixes: [...config.prefixes, ...config.prefixes] };
+    console.log(JSON.stringify([during, JSON.stringify(parser('-0-x=2 z', wider))]));`;
+  const output = require('node:child_process').execFileSync(process.execPath, ['-e', program], { encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(output), ['{"-x":"1","f":"y"}', '{"-x":"2","f":"z"}']);
 });
