@@ -40,15 +40,14 @@ import { instantiate as instantiateLater, newInstance as instantiateNow } from '
 export const newInstance = instantiateNow;
 export const instantiate = instantiateLater;
 
-// The build's own failures, apart from the Node-API status names that
-// describe bad arguments.
-export const OUT_OF_MEMORY = 'ARGLINE_WASM_OUT_OF_MEMORY';
-
+// The build's own failure, apart from the Node-API status names that
+// describe bad arguments; `code` is defined, so that no setter a caller put
+// on Object.prototype meets it.
 function outOfMemory() {
   const error = new NativeError('argline: the WebAssembly module ran out of memory');
   ReflectDefineProperty(error, 'code', {
     __proto__: null,
-    value: OUT_OF_MEMORY,
+    value: 'ARGLINE_WASM_OUT_OF_MEMORY',
     writable: true,
     enumerable: true,
     configurable: true,
