@@ -82,6 +82,13 @@ const calls = [
     `${n} ASCII bytes, then characters of 2 to 4 bytes`,
     (p) => p(`${'a'.repeat(n)}é€${emoji} --${'b'.repeat(n)}${emoji}=${emoji}`, cfg()),
   ]),
+  // Strings of up to 32 code units are copied one unit a byte while they
+  // are ASCII: a character on either side of each UTF-8 length boundary, in
+  // short texts and option names, alone, after ASCII and before it.
+  ...['\u007F', '\u0080', '\u07FF', '\u0800', '\uFFFF', '\u{10000}', '\u{10FFFF}'].map((c) => [
+    `short strings with U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`,
+    (p) => p(`${c} a${c} ${c}b --k${c}=${c}`, cfg({ options: [{ name: c }, { name: `a${c}` }] })),
+  ]),
   ['a text of characters beyond ASCII only', (p) => p(`${emoji.repeat(3000)} ${'€'.repeat(3000)}`, cfg())],
   ['integer-like keys and ordering', (p) => p('--b=1 --2=x --1=y --a=z --b=2', cfg())],
   ['__proto__ and constructor keys', (p) => p('--__proto__=x --constructor=y --toString=z', cfg())],
