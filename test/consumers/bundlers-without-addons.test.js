@@ -126,6 +126,14 @@ describe('bundled for browsers', () => {
 
   const builds = [
     { name: 'Parcel 2, default', command: 'parcel', args: (out) => ['build', 'index.html', '--dist-dir', out, '--no-cache'] },
+    // Rollup copies no .wasm file: the bytes come from their own chunk.
+    {
+      name: 'Rollup, node-resolve with browser: true, ES module output',
+      command: 'rollup',
+      args: () => ['-c'],
+      env: { INPUT: 'page.js', FORMAT: 'es', BROWSER: '1' },
+      page: '<script type="module" src="./page.mjs"></script>',
+    },
     { name: 'Vite, default', command: 'vite', args: () => ['build', '--config', 'vite.web.config.mjs'] },
   ];
 
