@@ -9,22 +9,53 @@
 // host-specific checks come in through `host`.
 //
 // Example:
-//   const parser = createParser({ newInstance: () => instance });
+//   const parser = createParser({ newInstance: () => newInstance(compiled, fillRandom) });
 //   parser('--env=prod', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
 //   // { env: 'prod' }
 
+import {
+  ArrayIsArray,
+  ArrayBufferPrototypeGetByteLength,
+  MathMax,
+  MathMin,
+  NativeError,
+  NativeInt32Array,
+  NativeUint8Array,
+  StringFromCharCode,
+  StringPrototypeCharCodeAt,
+  TypedArrayPrototypeGetBuffer,
+  WebAssemblyMemoryPrototypeGetBuffer,
+  WebAssemblyRuntimeError,
+  ReflectDefineProperty,
+  FunctionPrototypeSymbolHasInstance,
+  append,
+  listAsArray,
+  newList,
+} from '../boundary/primordials.mjs';
 import { createReader } from '../boundary/read_input.mjs';
 import { createFiller } from '../boundary/fill_result.mjs';
+import { decode, encodeInto } from './utf8.mjs';
+import { instantiate as instantiateLater, newInstance as instantiateNow } from './instance.mjs';
 
-// Taken once, so that a caller replacing these globals cannot change how
-// errors are made or strings are converted.
-const NativeError = Error;
-const { isArray: arrayIsArray } = Array;
-const encoder = new TextEncoder();
-// The core never makes invalid UTF-8 of valid input; ignoreBOM keeps a
-// leading U+FEFF, which the default decoder would drop.
-const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+// How every host starts an instance (instance.mjs), for the entries.
+export const newInstance = instantiateNow;
+export const instantiate = instantiateLater;
+
+// The build's own failures, apart from the Node-API status names that
+// describe bad arguments.
+export const OUT_OF_MEMORY = 'ARGLINE_WASM_OUT_OF_MEMORY';
+
+function outOfMemory() {
+  const error = new NativeError('argline: the WebAssembly module ran out of memory');
+  ReflectDefineProperty(error, 'code', {
+    __proto__: null,
+    value: OUT_OF_MEMORY,
+    writable: true,
+    enumerable: true,
+    configurable: true,
+  });
+  return error;
+}
 
 export function createParser(host) {
   const isProxy = host.isProxy ?? (() => false);
@@ -33,7 +64,7 @@ export function createParser(host) {
   function isArray(value) {
     if (isProxy(value)) return false;
     try {
-      return arrayIsArray(value);
+      return ArrayIsArray(value);
     } catch {
       return false;
     }
@@ -71,7 +102,7 @@ export function createParser(host) {
 function createModuleCall(host) {
   const maxStringLength = host.maxStringLength;
   // The longest string, as the module's unsigned 32-bit size.
-  const longest = Math.min(maxStringLength, 2 ** 32 - 1);
+  const longest = MathMin(maxStringLength, 2 ** 32 - 1);
   let instance = null;
   let memory = null;
   let bytes = null;
@@ -85,23 +116,19 @@ function createModuleCall(host) {
   function exportsOf() {
     if (instance === null) {
       instance = host.newInstance();
-      memory = instance.exports.memory;
-      bytes = new Uint8Array(memory.buffer);
+      memory = instance.memory;
+      bytes = new NativeUint8Array(WebAssemblyMemoryPrototypeGetBuffer(memory));
       request = 0;
       capacity = 0;
     }
-    return instance.exports;
+    return instance;
   }
 
+  // The memory's bytes; a new view once the memory has grown.
   function view() {
-    if (bytes.buffer !== memory.buffer) bytes = new Uint8Array(memory.buffer);
+    const buffer = WebAssemblyMemoryPrototypeGetBuffer(memory);
+    if (TypedArrayPrototypeGetBuffer(bytes) !== buffer) bytes = new NativeUint8Array(buffer);
     return bytes;
-  }
-
-  function outOfMemory() {
-    const error = new NativeError('Out of memory');
-    error.code = 'GenericFailure';
-    return error;
   }
 
   // Makes room for `size` bytes of request, keeping what is written. Sizes
@@ -109,7 +136,7 @@ function createModuleCall(host) {
   // module as signed ones (>>> 0 undoes that).
   function reserve(wasm, size) {
     if (size <= capacity) return;
-    const grown = Math.min(Math.max(size, capacity * 2, 256), kLargestBlock);
+    const grown = MathMin(MathMax(size, capacity * 2, 256), kLargestBlock);
     if (size > grown) throw outOfMemory();
     const block =
       (request === 0 ? wasm.argline_alloc(grown) : wasm.argline_realloc(request, grown)) >>> 0;
@@ -136,7 +163,7 @@ function createModuleCall(host) {
       const p = request + at;
       let i = 0;
       while (i < value.length) {
-        const unit = value.charCodeAt(i);
+        const unit = StringPrototypeCharCodeAt(value, i);
         if (unit >= 0x80) break;
         b[p + i] = unit;
         i++;
@@ -146,13 +173,10 @@ function createModuleCall(host) {
     // Most texts are ASCII: try with one byte per code unit, then give the
     // rest the most it can need, three bytes per code unit.
     reserve(wasm, at + value.length);
-    let { read, written } = encoder.encodeInto(value, view().subarray(request + at, request + capacity));
+    let { read, written } = encodeInto(value, view(), request + at, request + capacity);
     while (read < value.length) {
       reserve(wasm, at + written + 3 * (value.length - read));
-      const rest = encoder.encodeInto(
-        value.substring(read),
-        view().subarray(request + at + written, request + capacity),
-      );
+      const rest = encodeInto(value, view(), request + at + written, request + capacity, read);
       read += rest.read;
       written += rest.written;
     }
@@ -180,7 +204,7 @@ function createModuleCall(host) {
   // memory half updated: the instance is dropped, and the next call starts a
   // fresh one. So is an instance whose memory a large call has grown, to give
   // that memory back.
-  function call(name, text, packed, shape, read) {
+  function callOnce(name, text, packed, shape, read) {
     const wasm = exportsOf();
     try {
       writeRequest(wasm, text, packed, shape);
@@ -193,7 +217,7 @@ function createModuleCall(host) {
       if (response === 0) throw outOfMemory();
       const result = read(response);
       wasm.argline_free(response);
-      if (memory.buffer.byteLength > kKeptMemory) {
+      if (ArrayBufferPrototypeGetByteLength(WebAssemblyMemoryPrototypeGetBuffer(memory)) > kKeptMemory) {
         instance = null;
       } else if (capacity > kKeptCapacity) {
         wasm.argline_free(request);
@@ -205,32 +229,49 @@ function createModuleCall(host) {
       instance = null;
       // A trap is the core running out of memory: built without exceptions,
       // a failed allocation aborts.
-      throw error instanceof WebAssembly.RuntimeError ? outOfMemory() : error;
+      throw FunctionPrototypeSymbolHasInstance(WebAssemblyRuntimeError, error) ? outOfMemory() : error;
     }
   }
 
-  // Hosts' decoders refuse some long inputs that make valid strings (Node.js
-  // caps one decode near 512 MiB of bytes), so long texts are decoded in
-  // pieces; the streaming decoder carries a character cut at a piece's end
-  // over to the next.
-  function decodeLong(b, start, end) {
-    let text = '';
-    for (let at = start; at < end; at += kDecodePiece) {
-      text += streamDecoder.decode(b.subarray(at, Math.min(end, at + kDecodePiece)), { stream: true });
+  // No code of the caller runs between writing a request and reading its
+  // response, so no call should start inside another; should one ever do,
+  // it gets a request block of its own, and the outer call's is as it was.
+  let busy = false;
+  function call(name, text, packed, shape, read) {
+    if (busy) return callNested(name, text, packed, shape, read);
+    busy = true;
+    try {
+      return callOnce(name, text, packed, shape, read);
+    } finally {
+      busy = false;
     }
-    return text + streamDecoder.decode();
+  }
+
+  function callNested(name, text, packed, shape, read) {
+    const outer = { __proto__: null, instance, request, capacity, textBytes, packedBytes, shapeAt };
+    request = 0;
+    capacity = 0;
+    try {
+      return callOnce(name, text, packed, shape, read);
+    } finally {
+      if (instance === outer.instance && request !== 0) exportsOf().argline_free(request);
+      request = outer.request;
+      capacity = outer.capacity;
+      textBytes = outer.textBytes;
+      packedBytes = outer.packedBytes;
+      shapeAt = outer.shapeAt;
+    }
   }
 
   // Short ASCII strings, most keys and values, are cheaper to build code unit
-  // by code unit than through TextDecoder.
+  // by code unit than through a decoder.
   function decodeAt(b, start, end) {
-    if (end - start > kDecodePiece) return decodeLong(b, start, end);
-    if (end - start > 32) return decoder.decode(b.subarray(start, end));
+    if (end - start > 32) return decode(b, start, end);
     let text = '';
     for (let i = start; i < end; i++) {
       const byte = b[i];
-      if (byte >= 0x80) return decoder.decode(b.subarray(start, end));
-      text += String.fromCharCode(byte);
+      if (byte >= 0x80) return decode(b, start, end);
+      text += StringFromCharCode(byte);
     }
     return text;
   }
@@ -249,24 +290,24 @@ function createModuleCall(host) {
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
-    const words = new Int32Array(wordCount);
+    const words = new NativeInt32Array(wordCount);
     for (let i = 0; i < wordCount; i++) words[i] = u32(b, wordsAt + 4 * i);
     let owns;
     if (ownCount > 0) {
-      owns = [];
+      owns = newList();
       let start = bytesAt + byteCount;
       for (let i = 0; i < ownCount; i++) {
         const end = start + u32(b, ownLengths + 4 * i);
-        owns.push(decodeAt(b, start, end));
+        append(owns, decodeAt(b, start, end));
         start = end;
       }
     }
     if (stringCount === 1) return { strings: decodeAt(b, bytesAt, bytesAt + byteCount), words, owns };
-    const strings = [];
+    const strings = newList();
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
       const end = bytesAt + u32(b, ends + 4 * i);
-      strings.push(decodeAt(b, start, end));
+      append(strings, decodeAt(b, start, end));
       start = end;
     }
     return { strings, words, owns };
@@ -277,13 +318,13 @@ function createModuleCall(host) {
     const b = view();
     const count = u32(b, response);
     const text = request;
-    const tokens = new Array(count);
+    const tokens = newList();
     for (let i = 0; i < count; i++) {
       const offset = u32(b, response + 4 + 8 * i);
       const length = u32(b, response + 8 + 8 * i);
-      tokens[i] = decoder.decode(b.subarray(text + offset, text + offset + length));
+      append(tokens, decode(b, text + offset, text + offset + length));
     }
-    return tokens;
+    return listAsArray(tokens);
   }
 
   return {
