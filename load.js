@@ -84,7 +84,7 @@ function loadAny(requirePrebuilt) {
   }
 }
 
-// `requirePrebuilt(platform)`: the prebuilt binary, or undefined.
+// `requirePrebuilt(platform, root)`: the prebuilt binary, or undefined.
 function load(requirePrebuilt) {
   const { parser, backend } = loadAny(requirePrebuilt);
   return { parser, backend, init };

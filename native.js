@@ -121,18 +121,30 @@ function failure(error) {
   return /MODULE_NOT_FOUND$/.test(error?.code) ? 'not there' : `failed to load: ${error?.message ?? error}`;
 }
 
-// The prebuilt binary for `platform` in the package folder `root`, by a
-// path built at run time, for bundlers that cannot take a .node file: they
-// never see it, and a bundle (root null) runs WebAssembly instead. Undefined
-// where there is no such file; a binary that is there and fails throws.
-function requirePrebuiltAtRunTime(root, platform) {
-  const file = root === null ? null : path.join(root, 'prebuilds', platform, 'argline.node');
+// The folder of the argline package that the app in the working directory
+// has installed, or null. A bundle that runs where its app was built (`next
+// start`, a server started in its project) finds the binary there.
+function installedRoot() {
+  try {
+    return path.dirname(createRequire(path.join(process.cwd(), 'package.json')).resolve('argline/package.json'));
+  } catch {
+    return null;
+  }
+}
+
+// The prebuilt binary for `platform`, by a path made at run time, which no
+// bundler follows: in the package folder `root`, or inside a bundle (root
+// null) in the package installed where the app runs. Undefined where there
+// is no such file; a binary that is there and fails throws.
+function requirePrebuiltAtRunTime(platform, root) {
+  const folder = root ?? installedRoot();
+  const file = folder === null ? null : path.join(folder, 'prebuilds', platform, 'argline.node');
   return file !== null && exists(file) ? requireAtRunTime(file) : undefined;
 }
 
 // Returns { module, platform, tried }: the loaded addon or null, and why
 // each file looked at was passed over. `root` is the package folder, or null
-// inside a bundle that has no `__dirname`; `requirePrebuilt(platform)`
+// inside a bundle that has no `__dirname`; `requirePrebuilt(platform, root)`
 // returns the prebuilt binary, or undefined where there is none.
 function loadNative(root, requirePrebuilt) {
   const platform = platformName();
@@ -156,7 +168,7 @@ function loadNative(root, requirePrebuilt) {
   const shipped = `prebuilds/${platform}/argline.node`;
   const where = root === null ? shipped : path.join(root, 'prebuilds', platform, 'argline.node');
   try {
-    let binary = requirePrebuilt(platform);
+    let binary = requirePrebuilt(platform, root);
     // esbuild's `file` loader gives the path of the copied file, relative to
     // the bundle, in place of the module.
     if (typeof binary === 'string') binary = requireAtRunTime(besideBundle(binary));
