@@ -137,7 +137,7 @@ function moduleStatusNames() {
 
 // The codes of the package's own errors, as its scripts set them.
 function packageOwnCodes() {
-  const scripts = ['index.js', 'native.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
+  const scripts = ['index.js', 'load.js', 'native.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
     .filter((file) => /\.m?js$/.test(file));
   const codes = new Set();
   for (const file of scripts) {

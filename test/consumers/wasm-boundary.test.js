@@ -303,7 +303,7 @@ describe('the package entry chooses a build', () => {
       // The package's scripts, with the boundary and whatever ES modules it imports.
       const modulesIn = (folder) =>
         fs.readdirSync(path.join(root, folder)).filter((file) => file.endsWith('.mjs')).map((file) => `${folder}/${file}`);
-      const scripts = ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
+      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
       for (const file of scripts) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
