@@ -170,6 +170,11 @@ const accessors = [
       ]
     : []),
 ];
+// What typed arrays make their copies and views with.
+for (const constructor of [Int32Array, Uint8Array]) {
+  accessors.push([constructor, Symbol.species]);
+}
+const constructors = [Int32Array.prototype, Uint8Array.prototype, Array.prototype];
 const globals = ['Int32Array', 'Uint8Array', 'Array', 'Object', 'String', 'Error', 'RangeError', 'TypeError', 'Reflect', 'Math', 'TextEncoder', 'TextDecoder', 'WebAssembly', 'Buffer'];
 
 const rows = [];
@@ -182,7 +187,11 @@ for (const [object, keys] of methods) {
   }
 }
 for (const [object, key] of accessors) {
-  rows.push([`the ${key} getter of ${object.constructor.name}.prototype throwing`, () => [[object, key, { get: throwing }]]]);
+  const owner = typeof object === 'function' ? object.name : `${object.constructor.name}.prototype`;
+  rows.push([`the ${String(key)} getter of ${owner} throwing`, () => [[object, key, { get: throwing }]]]);
+}
+for (const prototype of constructors) {
+  rows.push([`${prototype.constructor.name}.prototype.constructor replaced`, () => [[prototype, 'constructor', { value: throwingGlobal(prototype.constructor) }]]]);
 }
 for (const name of globals) {
   if (globalThis[name] === undefined) continue;
