@@ -228,8 +228,13 @@ test('a built-in replaced after load changes no outcome', async (t) => {
   }
 });
 
+// It starts a fresh Node.js process of the running one, which an emulated
+// host (ARGLINE_SLOW_HOST) cannot start directly.
+const freshProcess =
+  process.versions.bun === undefined && globalThis.Deno === undefined && process.env.ARGLINE_SLOW_HOST !== '1';
+
 test('a global replaced before the first wide configuration, then restored, leaves the module working', {
-  skip: (process.versions.bun !== undefined || globalThis.Deno !== undefined) && 'runs a fresh Node.js process',
+  skip: !freshProcess && 'needs a fresh Node.js process of the running one',
 }, () => {
   const { file } = require('./support/module.js');
   // A fresh process: the module has made no room for a wide configuration
