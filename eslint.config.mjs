@@ -8,10 +8,11 @@
 //   npm run lint
 const boundaryFiles = ['boundary/**/*.mjs', 'wasm/*.mjs', 'addon/*.mjs'];
 // The one module that touches the built-ins; the build step, which runs in
-// Node.js at build time, not in a caller's process; and the browser entry,
-// whose own code runs at load and in init(), where a caller's fetch, URL or
-// Response (a polyfill, say) is meant to be the one used.
-const exempt = ['boundary/primordials.mjs', 'addon/write_parser_script.mjs', 'wasm/browser.mjs'];
+// Node.js at build time, not in a caller's process; and the browser and
+// Workers entries, whose own code runs at load and in init(), where a
+// caller's fetch, URL or Response (a polyfill, say) is meant to be the one
+// used. Each call they pass straight to the boundary.
+const exempt = ['boundary/primordials.mjs', 'addon/write_parser_script.mjs', 'wasm/browser*.mjs', 'wasm/workerd.mjs'];
 
 // Every global of the host but the three constant values.
 const globals = Object.getOwnPropertyNames(globalThis).filter(

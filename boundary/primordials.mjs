@@ -74,7 +74,9 @@ const TypedArrayPrototype = Object.getPrototypeOf(Int32Array.prototype);
 export const TypedArrayPrototypeGetLength = uncurryThis(
   Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'length').get,
 );
-export const TypedArrayPrototypeSubarray = uncurryThis(TypedArrayPrototype.subarray);
+export const TypedArrayPrototypeGetByteOffset = uncurryThis(
+  Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'byteOffset').get,
+);
 export const TypedArrayPrototypeGetBuffer = uncurryThis(
   Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'buffer').get,
 );
@@ -109,6 +111,17 @@ export const BufferByteLength = typeof BufferLocal?.byteLength === 'function' ? 
 export const ArrayBufferPrototypeGetByteLength = uncurryThis(
   Reflect.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get,
 );
+
+// Bytes [start, end) of a Uint8Array, as a new view of the same memory.
+// (%TypedArray%.prototype.subarray would make it through the array's
+// `constructor` and its Symbol.species, which a caller can replace.)
+export function bytesBetween(bytes, start, end) {
+  return new NativeUint8Array(
+    TypedArrayPrototypeGetBuffer(bytes),
+    TypedArrayPrototypeGetByteOffset(bytes) + start,
+    end - start,
+  );
+}
 
 // A list of the boundary's own: an array without a prototype, so that
 // neither a store past its end nor a read of a hole meets an element that a

@@ -28,7 +28,16 @@ const commands = [
   cfg({ prefixes: ['/'], separators: [':'], quotes: [['«', '»']] }),
   cfg({ prefixes: ['!', '-'], separators: ['->', '='], quotes: [['"', '"'], ['`', '`']] }),
 ];
+// Wider on every call than on any call before it, so that the words a
+// call needs are never there yet.
+// Made beforehand: building one while a row has replaced built-ins would
+// meet them.
+const widerConfigs = Array.from({ length: 200 }, (_, n) =>
+  cfg({ prefixes: Array.from({ length: 300 + 50 * n }, (_, i) => `-${i}-`) }),
+);
+let wider = 0;
 const extraCases = [
+  { name: 'a configuration wider than any before', call: (p) => p('-0-x=1 y', widerConfigs[wider++]) },
   { name: 'a value of 8 KiB', call: (p) => p(`--big=${'v'.repeat(8192)} x`, cfg()) },
   { name: '200 keys', call: (p) => p(manyKeys, cfg()) },
   { name: 'a wide configuration', call: (p) => p('-299-x=1 -0-y a b c', wide) },
@@ -161,6 +170,11 @@ const accessors = [
       ]
     : []),
 ];
+// What typed arrays make their copies and views with.
+for (const constructor of [Int32Array, Uint8Array]) {
+  accessors.push([constructor, Symbol.species]);
+}
+const constructors = [Int32Array.prototype, Uint8Array.prototype, Array.prototype];
 const globals = ['Int32Array', 'Uint8Array', 'Array', 'Object', 'String', 'Error', 'RangeError', 'TypeError', 'Reflect', 'Math', 'TextEncoder', 'TextDecoder', 'WebAssembly', 'Buffer'];
 
 const rows = [];
@@ -173,7 +187,11 @@ for (const [object, keys] of methods) {
   }
 }
 for (const [object, key] of accessors) {
-  rows.push([`the ${key} getter of ${object.constructor.name}.prototype throwing`, () => [[object, key, { get: throwing }]]]);
+  const owner = typeof object === 'function' ? object.name : `${object.constructor.name}.prototype`;
+  rows.push([`the ${String(key)} getter of ${owner} throwing`, () => [[object, key, { get: throwing }]]]);
+}
+for (const prototype of constructors) {
+  rows.push([`${prototype.constructor.name}.prototype.constructor replaced`, () => [[prototype, 'constructor', { value: throwingGlobal(prototype.constructor) }]]]);
 }
 for (const name of globals) {
   if (globalThis[name] === undefined) continue;
@@ -208,4 +226,28 @@ test('a built-in replaced after load changes no outcome', async (t) => {
       }
     });
   }
+});
+
+// It starts a fresh Node.js process of the running one, which an emulated
+// host (ARGLINE_SLOW_HOST) cannot start directly.
+const freshProcess =
+  process.versions.bun === undefined && globalThis.Deno === undefined && process.env.ARGLINE_SLOW_HOST !== '1';
+
+test('a global replaced before the first wide configuration, then restored, leaves the module working', {
+  skip: !freshProcess && 'needs a fresh Node.js process of the running one',
+}, () => {
+  const { file } = require('./support/module.js');
+  // A fresh process: the module has made no room for a wide configuration
+  // yet when the global is replaced.
+  const program = `
+    const { parser } = require(${JSON.stringify(file)});
+    const config = { options: [{ name: 'f' }], prefixes: Array.from({ length: 400 }, (_, i) => '-' + i + '-'), separators: ['='], quotes: [] };
+    const saved = globalThis.Int32Array;
+    globalThis.Int32Array = function () { throw new Error('a replaced global ran'); };
+    const during = JSON.stringify(parser('-0-x=1 y', config));
+    globalThis.Int32Array = saved;
+    const wider = { ...config, prefixes: [...config.prefixes, ...config.prefixes] };
+    console.log(JSON.stringify([during, JSON.stringify(parser('-0-x=2 z', wider))]));`;
+  const output = require('node:child_process').execFileSync(process.execPath, ['-e', program], { encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(output), ['{"-x":"1","f":"y"}', '{"-x":"2","f":"z"}']);
 });

@@ -22,7 +22,8 @@ import {
   NativeUint8Array,
   StringFromCharCode,
   StringPrototypeCharCodeAt,
-  TypedArrayPrototypeGetBuffer,
+  ReflectApply,
+  TypedArrayPrototypeGetLength,
   WebAssemblyMemoryPrototypeGetBuffer,
   WebAssemblyRuntimeError,
   ReflectDefineProperty,
@@ -40,15 +41,14 @@ import { instantiate as instantiateLater, newInstance as instantiateNow } from '
 export const newInstance = instantiateNow;
 export const instantiate = instantiateLater;
 
-// The build's own failures, apart from the Node-API status names that
-// describe bad arguments.
-export const OUT_OF_MEMORY = 'ARGLINE_WASM_OUT_OF_MEMORY';
-
+// The build's own failure, apart from the Node-API status names that
+// describe bad arguments; `code` is defined, so that no setter a caller put
+// on Object.prototype meets it.
 function outOfMemory() {
   const error = new NativeError('argline: the WebAssembly module ran out of memory');
   ReflectDefineProperty(error, 'code', {
     __proto__: null,
-    value: OUT_OF_MEMORY,
+    value: 'ARGLINE_WASM_OUT_OF_MEMORY',
     writable: true,
     enumerable: true,
     configurable: true,
@@ -103,24 +103,41 @@ function createModuleCall(host) {
   const kKeptCapacity = 1 << 16;
   const kKeptMemory = 64 << 20;
   const kLargestBlock = 2 ** 32 - (1 << 16);
-  const kDecodePiece = 64 << 20;
+  // Up to this many bytes, a result string is checked for ASCII first.
+  const kShortString = 2048;
+
+  let words32 = null;
+  let buffer = null;
 
   function exportsOf() {
     if (instance === null) {
       instance = host.newInstance();
       memory = instance.memory;
-      bytes = new NativeUint8Array(WebAssemblyMemoryPrototypeGetBuffer(memory));
+      remap();
       request = 0;
       capacity = 0;
+      forgetConfig();
     }
     return instance;
   }
 
-  // The memory's bytes; a new view once the memory has grown.
+  function remap() {
+    buffer = WebAssemblyMemoryPrototypeGetBuffer(memory);
+    bytes = new NativeUint8Array(buffer);
+    words32 = new NativeInt32Array(buffer);
+  }
+
+  // The memory's bytes. Growing the memory detaches its buffer, whose views
+  // then have no length: only then are new views made.
   function view() {
-    const buffer = WebAssemblyMemoryPrototypeGetBuffer(memory);
-    if (TypedArrayPrototypeGetBuffer(bytes) !== buffer) bytes = new NativeUint8Array(buffer);
+    if (TypedArrayPrototypeGetLength(bytes) === 0) remap();
     return bytes;
+  }
+
+  // The memory as 32-bit words; the module aligns every block it hands out.
+  function wordView() {
+    if (TypedArrayPrototypeGetLength(bytes) === 0) remap();
+    return words32;
   }
 
   // Makes room for `size` bytes of request, keeping what is written. Sizes
@@ -135,14 +152,6 @@ function createModuleCall(host) {
     if (block === 0) throw outOfMemory();
     request = block;
     capacity = grown;
-  }
-
-  // A 32-bit little-endian word at byte p of the memory.
-  function putWord(b, p, value) {
-    b[p] = value & 0xff;
-    b[p + 1] = (value >>> 8) & 0xff;
-    b[p + 2] = (value >>> 16) & 0xff;
-    b[p + 3] = value >>> 24;
   }
 
   // Writes `value` as UTF-8 at byte `at` of the request and returns its
@@ -175,20 +184,66 @@ function createModuleCall(host) {
     return written;
   }
 
-  // Where the request's parts are: the text at the start, the packed
-  // configuration after it, then the shape words at the next multiple of
-  // four. Byte counts and offsets into the request.
-  let textBytes = 0;
+  // The packed configuration and its shape live in a block of their own,
+  // written again only when the configuration differs from the last one
+  // written (the reader gives a configuration it has seen the same packed
+  // string and shape again); the request holds the text.
+  let config = 0;
+  let configCapacity = 0;
+  let configPacked = null;
+  let configShape = null;
   let packedBytes = 0;
   let shapeAt = 0;
+  let textBytes = 0;
+
+  function forgetConfig() {
+    config = 0;
+    configCapacity = 0;
+    configPacked = null;
+    configShape = null;
+  }
+
+  // Writes the packed configuration and its shape into the configuration
+  // block: the packed bytes, then the shape at the next multiple of four.
+  function writeConfig(wasm, packed, shape) {
+    if (packed === configPacked && shape === configShape) return;
+    configPacked = null;
+    // At most three bytes a code unit, and the words.
+    const most = 3 * packed.length + 4 + 4 * shape[0];
+    if (most > configCapacity) {
+      if (config !== 0) wasm.argline_free(config);
+      config = 0;
+      configCapacity = 0;
+      const size = MathMax(most, 256);
+      const block = wasm.argline_alloc(size) >>> 0;
+      if (block === 0) throw outOfMemory();
+      config = block;
+      configCapacity = size;
+    }
+    packedBytes = encodeInto(packed, view(), config, config + configCapacity).written;
+    shapeAt = config + ((packedBytes + 3) & ~3);
+    const w = wordView();
+    const first = shapeAt >> 2;
+    for (let i = 0; i < shape[0]; i++) w[first + i] = shape[i];
+    if (configCapacity > kKeptCapacity) {
+      // Kept only while small; a large one is written again next time.
+      configShape = null;
+    } else {
+      configPacked = packed;
+      configShape = shape;
+    }
+  }
+
+  function releaseLargeConfig(wasm) {
+    if (configCapacity > kKeptCapacity) {
+      wasm.argline_free(config);
+      forgetConfig();
+    }
+  }
 
   function writeRequest(wasm, text, packed, shape) {
+    writeConfig(wasm, packed, shape);
     textBytes = writeString(wasm, text, 0);
-    packedBytes = writeString(wasm, packed, textBytes);
-    shapeAt = (textBytes + packedBytes + 3) & ~3;
-    reserve(wasm, shapeAt + 4 * shape[0]);
-    const b = view();
-    for (let i = 0; i < shape[0]; i++) putWord(b, request + shapeAt + 4 * i, shape[i]);
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's
@@ -200,21 +255,23 @@ function createModuleCall(host) {
     const wasm = exportsOf();
     try {
       writeRequest(wasm, text, packed, shape);
-      const packedAt = request + textBytes;
       const words = shape[0];
       const response =
         (name === 'argline_parse'
-          ? wasm.argline_parse(request, textBytes, packedAt, packedBytes, request + shapeAt, words, longest)
-          : wasm.argline_tokenize(request, textBytes, packedAt, packedBytes, request + shapeAt, words)) >>> 0;
+          ? wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest)
+          : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words)) >>> 0;
       if (response === 0) throw outOfMemory();
+      // The response is the module's, valid until its next call.
       const result = read(response);
-      wasm.argline_free(response);
-      if (ArrayBufferPrototypeGetByteLength(WebAssemblyMemoryPrototypeGetBuffer(memory)) > kKeptMemory) {
+      if (TypedArrayPrototypeGetLength(view()) > kKeptMemory) {
         instance = null;
-      } else if (capacity > kKeptCapacity) {
-        wasm.argline_free(request);
-        request = 0;
-        capacity = 0;
+      } else {
+        if (capacity > kKeptCapacity) {
+          wasm.argline_free(request);
+          request = 0;
+          capacity = 0;
+        }
+        releaseLargeConfig(wasm);
       }
       return result;
     } catch (error) {
@@ -240,56 +297,73 @@ function createModuleCall(host) {
   }
 
   function callNested(name, text, packed, shape, read) {
-    const outer = { __proto__: null, instance, request, capacity, textBytes, packedBytes, shapeAt };
+    const outer = {
+      __proto__: null,
+      instance,
+      request,
+      capacity,
+      textBytes,
+      config,
+      configCapacity,
+      configPacked,
+      configShape,
+      packedBytes,
+      shapeAt,
+    };
     request = 0;
     capacity = 0;
+    forgetConfig();
     try {
       return callOnce(name, text, packed, shape, read);
     } finally {
-      if (instance === outer.instance && request !== 0) exportsOf().argline_free(request);
+      if (instance === outer.instance) {
+        if (request !== 0) exportsOf().argline_free(request);
+        if (config !== 0) exportsOf().argline_free(config);
+      }
       request = outer.request;
       capacity = outer.capacity;
       textBytes = outer.textBytes;
+      config = outer.config;
+      configCapacity = outer.configCapacity;
+      configPacked = outer.configPacked;
+      configShape = outer.configShape;
       packedBytes = outer.packedBytes;
       shapeAt = outer.shapeAt;
     }
   }
 
-  // Short ASCII strings, most keys and values, are cheaper to build code unit
-  // by code unit than through a decoder.
+  // Short ASCII strings, most results, are cheaper to make from their
+  // bytes as code units than through a decoder.
   function decodeAt(b, start, end) {
-    if (end - start > 32) return decode(b, start, end);
-    let text = '';
-    for (let i = start; i < end; i++) {
-      const byte = b[i];
-      if (byte >= 0x80) return decode(b, start, end);
-      text += StringFromCharCode(byte);
-    }
-    return text;
+    if (end - start > kShortString) return decode(b, start, end);
+    for (let i = start; i < end; i++) if (b[i] >= 0x80) return decode(b, start, end);
+    return ReflectApply(StringFromCharCode, undefined, new NativeUint8Array(buffer, start, end - start));
   }
 
-  const u32 = (b, p) => (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0;
+  // An unsigned 32-bit word at byte p (a multiple of four) of the memory.
+  const u32 = (w, p) => w[p >> 2] >>> 0;
 
   // The result's strings, words and long values' own strings, for the
   // shared filler.
   function readResult(response) {
     const b = view();
-    const stringCount = u32(b, response);
-    const wordCount = u32(b, response + 4);
-    const byteCount = u32(b, response + 8);
-    const ownCount = u32(b, response + 12);
+    const w = wordView();
+    const stringCount = u32(w, response);
+    const wordCount = u32(w, response + 4);
+    const byteCount = u32(w, response + 8);
+    const ownCount = u32(w, response + 12);
     const ends = response + 16;
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
     const words = new NativeInt32Array(wordCount);
-    for (let i = 0; i < wordCount; i++) words[i] = u32(b, wordsAt + 4 * i);
+    for (let i = 0, at = wordsAt >> 2; i < wordCount; i++) words[i] = w[at + i];
     let owns;
     if (ownCount > 0) {
       owns = newList();
       let start = bytesAt + byteCount;
       for (let i = 0; i < ownCount; i++) {
-        const end = start + u32(b, ownLengths + 4 * i);
+        const end = start + u32(w, ownLengths + 4 * i);
         append(owns, decodeAt(b, start, end));
         start = end;
       }
@@ -298,7 +372,7 @@ function createModuleCall(host) {
     const strings = newList();
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
-      const end = bytesAt + u32(b, ends + 4 * i);
+      const end = bytesAt + u32(w, ends + 4 * i);
       append(strings, decodeAt(b, start, end));
       start = end;
     }
@@ -308,12 +382,13 @@ function createModuleCall(host) {
   // The tokens as strings, each the text's bytes at its offset.
   function readTokens(response) {
     const b = view();
-    const count = u32(b, response);
+    const w = wordView();
+    const count = u32(w, response);
     const text = request;
     const tokens = newList();
     for (let i = 0; i < count; i++) {
-      const offset = u32(b, response + 4 + 8 * i);
-      const length = u32(b, response + 8 + 8 * i);
+      const offset = u32(w, response + 4 + 8 * i);
+      const length = u32(w, response + 8 + 8 * i);
       append(tokens, decode(b, text + offset, text + offset + length));
     }
     return listAsArray(tokens);

@@ -9,7 +9,9 @@
 //                                 where the package carries it for browsers,
 //                                 and write its bytes as base64 text into
 //                                 wasm/argline-bytes.js, a module that
-//                                 bundlers for Node.js carry along
+//                                 bundlers for Node.js carry along, and
+//                                 wasm/argline-bytes.mjs, its twin for
+//                                 browser bundles
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -35,6 +37,11 @@ if (process.argv.includes('--package')) {
   fs.writeFileSync(
     path.join(__dirname, 'argline-bytes.js'),
     `'use strict';\n// The bytes of argline.wasm, as base64 text (written by wasm/build.js --package).\nmodule.exports = '${base64}';\n`,
+  );
+  // The same as an ES module, for the browser build's inlined fallback.
+  fs.writeFileSync(
+    path.join(__dirname, 'argline-bytes.mjs'),
+    `// The bytes of argline.wasm, as base64 text (written by wasm/build.js --package).\nexport default '${base64}';\n`,
   );
 }
 console.error(`${path.relative(root, built)}: ${fs.statSync(built).size} bytes`);

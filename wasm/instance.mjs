@@ -9,13 +9,13 @@
 
 import {
   NativeUint8Array,
-  TypedArrayPrototypeSubarray,
   WebAssemblyInstancePrototypeGetExports,
   WebAssemblyMemoryPrototypeGetBuffer,
   MathMin,
   PromisePrototypeThen,
   WebAssemblyInstance,
   WebAssemblyInstantiate,
+  bytesBetween,
 } from '../boundary/primordials.mjs';
 
 // getRandomValues fills at most 65,536 bytes at a time.
@@ -29,7 +29,7 @@ function wasiImports(fillRandom, memoryOf) {
       random_get(pointer, length) {
         const bytes = new NativeUint8Array(WebAssemblyMemoryPrototypeGetBuffer(memoryOf()), pointer, length);
         for (let at = 0; at < length; at += MOST_RANDOM_BYTES) {
-          fillRandom(TypedArrayPrototypeSubarray(bytes, at, MathMin(length, at + MOST_RANDOM_BYTES)));
+          fillRandom(bytesBetween(bytes, at, MathMin(length, at + MOST_RANDOM_BYTES)));
         }
         return 0;
       },

@@ -16,8 +16,8 @@ import {
   StringPrototypeSubstring,
   TextDecoderPrototypeDecode,
   TextEncoderPrototypeEncodeInto,
-  TypedArrayPrototypeSubarray,
   append,
+  bytesBetween,
   newList,
 } from '../boundary/primordials.mjs';
 
@@ -41,7 +41,7 @@ const DECODE_PIECE = 64 << 20;
 export function encodeInto(text, bytes, at, end, from = 0) {
   if (encoder !== undefined) {
     const rest = from === 0 ? text : StringPrototypeSubstring(text, from);
-    const done = TextEncoderPrototypeEncodeInto(encoder, rest, TypedArrayPrototypeSubarray(bytes, at, end));
+    const done = TextEncoderPrototypeEncodeInto(encoder, rest, bytesBetween(bytes, at, end));
     return { __proto__: null, read: done.read, written: done.written };
   }
   let i = from;
@@ -81,11 +81,11 @@ export function encodeInto(text, bytes, at, end, from = 0) {
 export function decode(bytes, start, end) {
   if (decoder === undefined) return decodeOwn(bytes, start, end);
   if (end - start <= DECODE_PIECE) {
-    return TextDecoderPrototypeDecode(decoder, TypedArrayPrototypeSubarray(bytes, start, end));
+    return TextDecoderPrototypeDecode(decoder, bytesBetween(bytes, start, end));
   }
   let text = '';
   for (let at = start; at < end; at += DECODE_PIECE) {
-    const piece = TypedArrayPrototypeSubarray(bytes, at, end - at > DECODE_PIECE ? at + DECODE_PIECE : end);
+    const piece = bytesBetween(bytes, at, end - at > DECODE_PIECE ? at + DECODE_PIECE : end);
     text += TextDecoderPrototypeDecode(streamDecoder, piece, STREAM);
   }
   return text + TextDecoderPrototypeDecode(streamDecoder);
