@@ -13,9 +13,10 @@
 // and its byte length.
 // Both return 0 when the packed configuration does not fit its shape or
 // the response's block cannot be had. The response lives in a block the
-// module keeps, valid until the next call: the caller frees nothing. Running out of memory anywhere else
-// traps: the module is built without exceptions, so a failed allocation
-// aborts, and the boundary then starts a fresh instance.
+// module keeps, valid until the next call: the caller frees nothing.
+// Running out of memory anywhere else traps: the module is built without
+// exceptions, so a failed allocation aborts, and the boundary then starts a
+// fresh instance.
 //
 // Example (JavaScript):
 //   const block = exports.argline_alloc(size);  // ...text, packed, shape...
