@@ -195,7 +195,14 @@ export function createReader(host) {
   function readTextList(value, writer) {
     const length = listLength(value, writer);
     writer.count(length);
-    for (let index = 0; index < length; index++) writer.text(readText(value[index]));
+    let index = writer.sameTexts(value, length);
+    if (writer.hasAhead) {
+      const ahead = writer.ahead;
+      writer.ahead = undefined;
+      writer.text(readText(ahead));
+      index++;
+    }
+    for (; index < length; index++) writer.text(readText(value[index]));
   }
 
   function readQuotes(value, writer) {
