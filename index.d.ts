@@ -46,7 +46,11 @@ export type ArglineCode =
   /** The browser build's `parser` or `tokenize` was called before `init()` resolved. */
   | 'ARGLINE_NOT_INITIALIZED'
   /** The browser build's `init()` could not fetch or compile the module; the message names the URL and what came back. */
-  | 'ARGLINE_WASM_NOT_LOADED';
+  | 'ARGLINE_WASM_NOT_LOADED'
+  /** The WebAssembly build ran out of memory during a call; the next call runs on a new instance. */
+  | 'ARGLINE_WASM_OUT_OF_MEMORY'
+  /** The browser build's instance is being replaced after a failure; try the call again. */
+  | 'ARGLINE_WASM_RESTARTING';
 
 /** A Node-API status name: what `parser` reports a bad argument with. */
 export type StatusCode =

@@ -141,7 +141,7 @@ function packageOwnCodes() {
     .filter((file) => /\.m?js$/.test(file));
   const codes = new Set();
   for (const file of scripts) {
-    for (const [, code] of fs.readFileSync(path.join(root, file), 'utf8').matchAll(/\.code = '(ARGLINE_\w+)'/g)) codes.add(code);
+    for (const [, code] of fs.readFileSync(path.join(root, file), 'utf8').matchAll(/(?:\.code = |const [A-Z_]+ = )'(ARGLINE_\w+)'/g)) codes.add(code);
   }
   assert.ok(codes.size > 0);
   return [...codes].sort();
@@ -346,11 +346,11 @@ describe('the packed tarball', () => {
     assert.deepEqual(loaded.trim().split('\n'), [fs.realpathSync(path.join(installed, 'build', 'Release', 'argline.node'))]);
   });
 
-  it('has declarations that pass tsc --strict for CommonJS, ES module and bundler consumers', () => {
+  it('has declarations that pass tsc --strict for CommonJS, ES module, bundler and Workers consumers', () => {
     const tsc = path.join(root, 'node_modules', 'typescript', 'bin', 'tsc');
     const statusNames = moduleStatusNames().map((name) => `'${name}'`).join(' | ');
     const ownCodes = packageOwnCodes().map((name) => `'${name}'`).join(' | ');
-    for (const kind of ['commonjs', 'esm', 'bundler']) {
+    for (const kind of ['commonjs', 'esm', 'bundler', 'workerd']) {
       const consumer = path.join(npmProject, kind);
       fs.cpSync(path.join(root, 'test', 'types', kind), consumer, { recursive: true });
       fs.cpSync(path.join(root, 'test', 'types', 'shared', 'checks.ts'), path.join(consumer, 'checks.ts'));
