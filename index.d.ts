@@ -47,9 +47,9 @@ export type ArglineCode =
   | 'ARGLINE_NOT_INITIALIZED'
   /** The browser build's `init()` could not fetch or compile the module; the message names the URL and what came back. */
   | 'ARGLINE_WASM_NOT_LOADED'
-  /** The WebAssembly build ran out of memory during a call; the next call runs on a new instance. */
+  /** A call of the WebAssembly build ran out of its 32-bit memory, or trapped; the next call runs on a fresh instance. */
   | 'ARGLINE_WASM_OUT_OF_MEMORY'
-  /** The browser build's instance is being replaced after a failure; try the call again. */
+  /** A call of the browser build came before the spare instance that replaces a dropped one was ready. */
   | 'ARGLINE_WASM_RESTARTING';
 
 /** A Node-API status name: what `parser` reports a bad argument with. */

@@ -10,20 +10,20 @@
 //       when the words did not fit, the result needs several strings, or
 //       long values came as strings of their own
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
-// and `entryOf()`, the exported function once it is made.
+// and, from the script's sloppy shell, `entryOf()`, the exported function
+// once it is made, and `assign(object, key, value)`, a sloppy assignment.
 //
 // Example:
-//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser);
+//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser, assign);
 //   run('--env=prod', config); // { env: 'prod' }
 
 import {
-  ArrayIsArray,
   NativeInt32Array,
   MathMax,
   globalObject,
 } from '../boundary/primordials.mjs';
-import { createReader } from '../boundary/read_input.mjs';
-import { createFiller } from '../boundary/fill_result.mjs';
+import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
+import { HEADER_WORDS, createFiller } from '../boundary/fill_result.mjs';
 import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
 // The host's own checks answer as Node-API does and cost less than a call
@@ -38,23 +38,23 @@ const hostMaxStringLength = builtin('node:buffer')?.constants?.MAX_STRING_LENGTH
 
 // The words a call starts with: room for the shape of most configurations
 // and the entries of most results.
-const INITIAL_WORDS = 3 + 2 * 128;
+const INITIAL_WORDS = HEADER_WORDS + 2 * 128;
 // A call made while another fills its result (a setter that calls parser)
 // starts with fewer.
-const NESTED_WORDS = 3 + 2 * 16;
+const NESTED_WORDS = HEADER_WORDS + 2 * 16;
 
 // Returns [run(text, config), the longest string the host makes].
-export function makeParser(parse, isArray, isError, entryOf) {
+export function makeParser(parse, isArray, isError, entryOf, assign) {
   const isNativeError = hostIsNativeError ?? isError;
   const maxStringLength = hostMaxStringLength ?? DEFAULT_MAX_STRING_LENGTH;
 
   const { withInput, fail } = createReader({
-    isArray: typeof isProxy === 'function' ? (value) => !isProxy(value) && ArrayIsArray(value) : isArray,
+    isArray: typeof isProxy === 'function' ? nodeApiIsArray(isProxy) : isArray,
     isNativeError,
     maxStringLength,
     entryOf,
   });
-  const fill = createFiller(fail);
+  const fill = createFiller(fail, assign);
 
   // The words of one call at a time; a call made by a setter while the
   // result is filled gets words of its own. One array carries the shape in

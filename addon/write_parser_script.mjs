@@ -1,7 +1,8 @@
 // Writes the addon's script as a C++ header, at build time: the linked
-// modules of parser_entry.mjs, inside the one sloppy function of the
-// module, so that the exported `parser` has the own properties a native
-// function has (`arguments` and `caller`). The addon runs the script at
+// modules of parser_entry.mjs, inside the module's one sloppy function, so
+// that the exported `parser` has the own properties a native function has
+// (`arguments` and `caller`), and result properties are set as a native
+// set makes them (a read-only inherited name skipped without a word). The addon runs the script at
 // load (parser_script.cpp) and calls its value with the native pieces.
 //
 //   node addon/write_parser_script.mjs <out.hpp>
@@ -16,9 +17,16 @@ const { expression } = await link(entry);
 
 const script = `(function (parse, isArray, isError) {
 var entry;
-var made = ${expression}.makeParser(parse, isArray, isError, function () { return entry; });
+var made = ${expression}.makeParser(parse, isArray, isError, function () { return entry; }, function (object, key, value) {
+  object[key] = value;
+});
 var run = made[0];
-entry = function parser() { return run(arguments[0], arguments[1]); };
+// A missing argument is undefined, as the native function reads it; an
+// arguments object reads a missing index through Object.prototype.
+entry = function parser() {
+  var count = arguments.length;
+  return run(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined);
+};
 return [entry, made[1]];
 })`;
 new vm.Script(script, { filename: 'parser script' });

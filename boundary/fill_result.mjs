@@ -37,24 +37,29 @@ import {
   StringPrototypeSlice,
 } from './primordials.mjs';
 
-// `fail(code, message)` makes the error a call throws.
-export function createFiller(fail) {
-  // Plain assignment, as a native property set makes it: a setter on
-  // Object.prototype runs, and `__proto__` meets its setter, and what a
-  // setter throws reaches the caller as it is. A name that Object.prototype
-  // holds read-only or as a getter alone is skipped without a word, as a
-  // sloppy assignment skips it; that is told before the assignment, since a
-  // setter may make its own name read-only and then throw. The result's
-  // only prototype is Object.prototype, whose own prototype is fixed at null.
-  function assign(result, key, value) {
-    if (key in ObjectPrototype) {
-      const inherited = ReflectGetOwnPropertyDescriptor(ObjectPrototype, key);
-      // The descriptor's fields are read as its own: an accessor's has `get`
-      // and `set`, a data property's `writable`.
-      if (inherited !== undefined && (ObjectHasOwn(inherited, 'get') ? inherited.set === undefined : !inherited.writable)) return;
-    }
-    result[key] = value;
+// Plain assignment, as a native property set makes it: a setter on
+// Object.prototype runs, `__proto__` meets its setter, and what a setter
+// throws reaches the caller as it is. A name that Object.prototype holds
+// read-only or as a getter alone is skipped without a word, as a sloppy
+// assignment skips it. Hosts that can give a sloppy function pass one in
+// (`result[key] = value` in sloppy code); this strict one tells the skipped
+// names before it assigns, since a setter may make its own name read-only
+// and then throw, and that look-up costs more. The result's only prototype
+// is Object.prototype, whose own prototype is fixed at null.
+function strictAssign(result, key, value) {
+  if (key in ObjectPrototype) {
+    const inherited = ReflectGetOwnPropertyDescriptor(ObjectPrototype, key);
+    // The descriptor's fields are read as its own: an accessor's has `get`
+    // and `set`, a data property's `writable`.
+    if (inherited !== undefined && (ObjectHasOwn(inherited, 'get') ? inherited.set === undefined : !inherited.writable)) return;
   }
+  result[key] = value;
+}
+
+// `fail(code, message)` makes the error a call throws; `sloppyAssign`, when
+// given, sets one property as sloppy code does.
+export function createFiller(fail, sloppyAssign = undefined) {
+  const assign = sloppyAssign ?? strictAssign;
 
   function failure(words, last) {
     switch (words[1]) {

@@ -18,6 +18,7 @@
 //   withInput('--env=prod', config, (text, packed, shape, names) => ...);
 
 import {
+  ArrayIsArray,
   ErrorCaptureStackTrace,
   NativeError,
   NativeObject,
@@ -85,6 +86,21 @@ const readSeparatorsField = (config) =>
   isObject(config) ? config.separators : getNamed(config, 'separators');
 const readQuotesField = (config) => (isObject(config) ? config.quotes : getNamed(config, 'quotes'));
 const readNameField = (element) => (isObject(element) ? element.name : getNamed(element, 'name'));
+
+// Arrays as Node-API tells them, given the host's own Proxy check: a Proxy
+// is no array, even of an array, and neither is a revoked one. Where the
+// host cannot tell Proxies (browsers), Array.isArray answers for them, and
+// a revoked Proxy, which makes it throw, is none.
+export function nodeApiIsArray(isProxy) {
+  if (typeof isProxy === 'function') return (value) => !isProxy(value) && ArrayIsArray(value);
+  return (value) => {
+    try {
+      return ArrayIsArray(value);
+    } catch {
+      return false;
+    }
+  };
+}
 
 export function createReader(host) {
   const isArray = host.isArray;

@@ -61,6 +61,9 @@ function parseModule(file) {
   const body = [];
   rest.split('\n').forEach((text, index) => {
     const line = index + 1;
+    if (OTHER_IMPORT.test(text) && !/^\s*(\/\/|\*)/.test(text) && !text.startsWith('import ')) {
+      refuse(file, line, 'a dynamic import or import.meta');
+    }
     const exported = EXPORT.exec(text);
     if (exported !== null) {
       exports.push(exported[2]);
@@ -69,7 +72,6 @@ function parseModule(file) {
     }
     if (text.startsWith('import ')) refuse(file, line, 'an import this linker does not take (one line, named imports only)');
     if (OTHER_EXPORT.test(text)) refuse(file, line, `an export this linker does not take: ${text.trim()}`);
-    if (OTHER_IMPORT.test(text) && !/^\s*\/\//.test(text)) refuse(file, line, 'a dynamic import or import.meta');
     body.push(text);
   });
   return { file, imports, exports, body: body.join('\n') };

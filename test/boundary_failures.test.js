@@ -14,6 +14,7 @@ const { once } = require('node:events');
 const { Worker } = require('node:worker_threads');
 const { parser } = require('./support/module.js');
 const { thrown, assertOwnError } = require('./support/errors');
+const { messages } = require('./support/messages.js');
 
 const config = () => ({
   options: [{ name: 'first' }, { name: 'second' }],
@@ -260,13 +261,19 @@ test(
       ['n', constants.MAX_STRING_LENGTH - 8],
       ['\u00e9', Math.ceil(constants.MAX_STRING_LENGTH / 2)],
     ];
+    const [before, after] = messages.conversion('function \0(..) ').split('\0');
     for (const [character, count] of names) {
       const text = Object.defineProperty(function () {}, 'name', { value: character.repeat(count) });
       const e = thrown(() => parser(text, config()));
       assert.ok(e instanceof Error, String(e));
       assert.strictEqual(e.code, 'StringExpected');
-      assert.match(e.message, new RegExp(`^Failed to convert value \`function ${character}{400,}\\.\\.\\. \\(message cut from \\d+ bytes\\)$`));
-      assert.ok(e.message.length < 2048);
+      // The first 1024 bytes, cut back to the start of a character, and the
+      // length of the whole message in bytes.
+      const head = Buffer.from(before + character.repeat(1024));
+      let end = 1024;
+      while ((head[end] & 0xc0) === 0x80) end--;
+      const total = Buffer.byteLength(before) + count * Buffer.byteLength(character) + Buffer.byteLength(after);
+      assert.strictEqual(e.message, `${head.subarray(0, end).toString()}... (message cut from ${total} bytes)`);
     }
   },
 );

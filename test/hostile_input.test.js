@@ -76,6 +76,13 @@ test(`texts of ${textBytes / MiB} MiB`, async (t) => {
         Object.fromEntries(text.split(' ').map((token) => [token.slice(2, token.indexOf('=')), token.slice(token.indexOf('=') + 1)])),
     },
     {
+      // The result's strings are cut at 16 MiB: the key fills one alone, so
+      // the empty value after it is the first piece of the next string.
+      name: 'a key longer than a result string, an empty value, then another entry',
+      text: `--${'k'.repeat(16 * MiB + 1)}= --b=2`,
+      expected: (text) => ({ [text.slice(2, text.indexOf('='))]: '', b: '2' }),
+    },
+    {
       name: 'one-letter tokens, half the bytes each',
       text: 'a '.repeat(textBytes / 2),
       expected: (text) => ({ file: 'a', __text: text.slice(2, -1) }),

@@ -127,6 +127,36 @@ test.describe('positional tokens and joining', () => {
   ]);
 });
 
+// n positional slots and two tokens more: the two are joined under
+// "__text", which follows the option names however many there are (the
+// boundary numbers the first 16 names and "__text" apart from the rest).
+function surplus(n) {
+  const tokens = Array.from({ length: n + 2 }, (_, i) => `t${i}`);
+  const expected = Object.fromEntries(tokens.slice(0, n).map((token) => [token, token]));
+  return [tokens.join(' '), slots(n, []), { ...expected, __text: tokens.slice(n).join(' ') }];
+}
+
+test.describe('surplus tokens after many option names', () => {
+  check([0, 1, 15, 16, 17, 40].map(surplus));
+});
+
+// A map of up to 32 keys compares them; the 33rd builds a hash table of them
+// all. A key used a moment ago is found again through a shortcut slot picked
+// from its length and its first and last bytes, so `kx${i % 10}`, which has
+// all three of key i's, takes key i's slot, and key i is then looked up in
+// the table.
+function keyAfterTable(i) {
+  const keys = Array.from({ length: 33 }, (_, k) => `k${String(k).padStart(2, '0')}`);
+  const sharer = `kx${i % 10}`;
+  const text = `${keys.map((key) => `--${key}=a`).join(' ')} --${sharer}=c --${keys[i]}=b`;
+  const expected = Object.fromEntries(keys.map((key) => [key, 'a']));
+  return [text, cfg({ options: [] }), { ...expected, [sharer]: 'c', [keys[i]]: 'a b' }];
+}
+
+test.describe('a key found again once the map has its table', () => {
+  check([0, 15, 30, 31, 32].map(keyAfterTable));
+});
+
 test.describe('quotes and splitting', () => {
   const apostrophe = emptyCfg({ quotes: [["'", "'"]] });
   check([

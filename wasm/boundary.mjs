@@ -14,7 +14,6 @@
 //   // { env: 'prod' }
 
 import {
-  ArrayIsArray,
   ArrayBufferPrototypeGetByteLength,
   MathMax,
   MathMin,
@@ -32,7 +31,7 @@ import {
   listAsArray,
   newList,
 } from '../boundary/primordials.mjs';
-import { createReader } from '../boundary/read_input.mjs';
+import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
 import { createFiller } from '../boundary/fill_result.mjs';
 import { decode, encodeInto } from './utf8.mjs';
 import { instantiate as instantiateLater, newInstance as instantiateNow } from './instance.mjs';
@@ -41,15 +40,14 @@ import { instantiate as instantiateLater, newInstance as instantiateNow } from '
 export const newInstance = instantiateNow;
 export const instantiate = instantiateLater;
 
-// The build's own failures, apart from the Node-API status names that
-// describe bad arguments.
-export const OUT_OF_MEMORY = 'ARGLINE_WASM_OUT_OF_MEMORY';
-
+// The build's own failure, apart from the Node-API status names that
+// describe bad arguments; `code` is defined, so that no setter a caller put
+// on Object.prototype meets it.
 function outOfMemory() {
   const error = new NativeError('argline: the WebAssembly module ran out of memory');
   ReflectDefineProperty(error, 'code', {
     __proto__: null,
-    value: OUT_OF_MEMORY,
+    value: 'ARGLINE_WASM_OUT_OF_MEMORY',
     writable: true,
     enumerable: true,
     configurable: true,
@@ -58,23 +56,12 @@ function outOfMemory() {
 }
 
 export function createParser(host) {
-  const isProxy = host.isProxy ?? (() => false);
-  // As Node-API tells arrays: a Proxy is none, and a revoked Proxy makes
-  // Array.isArray throw.
-  function isArray(value) {
-    if (isProxy(value)) return false;
-    try {
-      return ArrayIsArray(value);
-    } catch {
-      return false;
-    }
-  }
   const { withInput, fail } = createReader({
-    isArray,
+    isArray: nodeApiIsArray(host.isProxy),
     isNativeError: host.isNativeError,
     maxStringLength: host.maxStringLength,
   });
-  const fill = createFiller(fail);
+  const fill = createFiller(fail, host.assign);
   const module = createModuleCall(host);
 
   const parse = (text, packed, shape, names) => {
@@ -85,12 +72,16 @@ export function createParser(host) {
 
   // Only the first two arguments are read; `length` is 0 as for the addon's
   // function.
+  // A missing argument is undefined: an arguments object would read a
+  // missing index through Object.prototype.
   function parser() {
-    return withInput(arguments[0], arguments[1], parse);
+    const count = arguments.length;
+    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
   }
 
   function tokenize() {
-    return withInput(arguments[0], arguments[1], tokens);
+    const count = arguments.length;
+    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
   }
 
   return { parser, tokenize };

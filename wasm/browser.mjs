@@ -154,14 +154,16 @@ function notInitialized() {
 
 export function parser() {
   if (!ready) throw notInitialized();
-  return boundary.parser(arguments[0], arguments[1]);
+  const count = arguments.length;
+  return boundary.parser(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined);
 }
 
 // The tokens of `text` under the configuration's quote pairs, as strings; the
 // configuration is read and checked exactly as by parser.
 export function tokenize() {
   if (!ready) throw notInitialized();
-  return boundary.tokenize(arguments[0], arguments[1]);
+  const count = arguments.length;
+  return boundary.tokenize(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined);
 }
 
 export default { parser, tokenize, backend, init };

@@ -12,7 +12,9 @@
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
 // Both return 0 when the packed configuration does not fit its shape or
-// memory cannot grow.
+// the response's block cannot be had. Running out of memory anywhere else
+// traps: the module is built without exceptions, so a failed allocation
+// aborts, and the boundary then starts a fresh instance.
 //
 // Example (JavaScript):
 //   const block = exports.argline_alloc(size);  // ...text, packed, shape...
@@ -143,7 +145,7 @@ __attribute__((export_name("argline_tokenize"))) unsigned char* argline_tokenize
   if (config == nullptr) return nullptr;
   std::vector<argline::QuotePair> pairs;
   for (const std::vector<std::string>& entry : config->compiled.config().quotes) {
-    if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
+    if (argline::forms_quote_pair(entry)) pairs.push_back({entry[0], entry[1]});
   }
   const std::string_view view(text, text_bytes);
   return write_tokens(view, argline::tokenize(view, pairs));

@@ -54,6 +54,7 @@ const fillRandom = crypto.randomFillSync;
 const compiled = new WebAssembly.Module(moduleBytes());
 const { parser, tokenize } = createParser({
   newInstance: () => newInstance(compiled, fillRandom),
+  assign: require('./sloppy_assign.js'),
   maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
   isNativeError: util.types.isNativeError,
   isProxy: util.types.isProxy,

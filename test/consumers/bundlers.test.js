@@ -140,6 +140,23 @@ describe('bundled for Node.js', () => {
     });
   }
 
+  it('deployed with neither the binary nor the WebAssembly bytes, the bundle says it lacks them', () => {
+    // The bytes kept out of the bundle, and the copied binaries not deployed.
+    const [command, args] = esbuild([
+      'app.cjs', '--bundle', '--platform=node', '--outdir=out-neither', '--loader:.node=copy', '--external:./argline-bytes.js',
+    ]);
+    run(command, args);
+    const folder = shipped('out-neither');
+    try {
+      for (const file of fs.readdirSync(folder)) if (file.endsWith('.node')) fs.rmSync(path.join(folder, file));
+      const { status, output } = attempt(process.execPath, ['app.js'], { cwd: folder });
+      assert.notEqual(status, 0, output);
+      assert.match(output, /code: 'ARGLINE_NOT_BUNDLED'/);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
   it('without a loader for .node files, each bundler stops and names the binary', () => {
     const builds = [
       esbuild(['app.cjs', '--bundle', '--platform=node', '--outdir=out-no-loader']),

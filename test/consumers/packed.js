@@ -2,11 +2,14 @@
 
 // The package as `npm pack` makes it, packed once for every consumer test
 // that needs it. The test files run in parallel, and packing builds into the
-// checkout (prebuilds/, wasm/argline.wasm) and removes that again, so two
-// packs at once would take each other's files: the first caller packs under
-// a lock, the others wait for its tarball. The tarball is kept in
-// build/packed/ under a digest of what goes into it, so that a later run
-// with the same sources packs nothing.
+// checkout (prebuilds/, wasm/argline.wasm, wasm/argline-bytes.js) and removes
+// that again, so a file that looked at the checkout during another's pack
+// would see other files, and two packs at once would take each other's. So
+// every look and every pack happens under one lock (`flock`, which the
+// system gives back when its holder dies): the first caller packs, the
+// others find its tarball. The tarball is kept in build/packed/ under a
+// digest of the sources that go into it, so that a later run with the same
+// sources packs nothing.
 //
 // Example:
 //   const { tarball, files, unpackedSize } = packedTarball();
@@ -19,31 +22,22 @@ const { npmEnv } = require('../../scripts/tool-cache.js');
 
 const root = path.join(__dirname, '..', '..');
 const store = path.join(root, 'build', 'packed');
+const lock = path.join(store, 'lock');
+// What the prepack script writes into the checkout, built from the sources.
+const packBuilt = (file) => file.startsWith('prebuilds/') || file === 'wasm/argline.wasm' || file === 'wasm/argline-bytes.js';
 
-// The files `npm pack` takes from the checkout as it is, before the pack
-// builds anything: their names and contents decide what the pack holds.
+// The files `npm pack` takes from the checkout as they are, without the ones
+// the pack builds: their names and contents decide what the pack holds.
 function sourcesDigest() {
   const [dryRun] = JSON.parse(
     execFileSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: root, encoding: 'utf8', env: npmEnv() }),
   );
+  const sources = dryRun.files.map((file) => file.path).filter((file) => !packBuilt(file));
   const hash = crypto.createHash('sha256');
-  for (const { path: file } of dryRun.files.sort((a, b) => (a.path < b.path ? -1 : 1))) {
+  for (const file of sources.sort()) {
     hash.update(`${file}\0`).update(fs.readFileSync(path.join(root, file))).update('\0');
   }
   return hash.digest('hex').slice(0, 16);
-}
-
-function sleep(ms) {
-  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
-}
-
-function processAlive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch (error) {
-    return error.code === 'EPERM';
-  }
 }
 
 function pack(folder) {
@@ -65,43 +59,35 @@ function pack(folder) {
   fs.renameSync(partial, folder);
 }
 
+// Run under the lock: the folder of the tarball of the sources as they are,
+// packed now unless it already was.
+function packUnderLock() {
+  const folder = path.join(store, sourcesDigest());
+  if (!fs.existsSync(folder)) {
+    console.error(`argline: packing into ${path.relative(root, folder)}`);
+    pack(folder);
+    // Tarballs of sources as they were before are of no more use, nor what
+    // a pack that died left.
+    for (const entry of fs.readdirSync(store)) {
+      if (/^[0-9a-f]{16}(\.partial-\d+)?$/.test(entry) && entry !== path.basename(folder)) {
+        fs.rmSync(path.join(store, entry), { recursive: true, force: true });
+      }
+    }
+  }
+  return folder;
+}
+
 // Returns { tarball, files, unpackedSize }: the tarball's path, the paths it
 // holds, and their size unpacked.
 function packedTarball() {
-  const folder = path.join(store, sourcesDigest());
-  const lock = `${folder}.lock`;
   fs.mkdirSync(store, { recursive: true });
-  while (!fs.existsSync(folder)) {
-    try {
-      fs.mkdirSync(lock);
-    } catch (error) {
-      if (error.code !== 'EEXIST') throw error;
-      // Another test file packs. A lock whose owner has died is taken over.
-      let owner = 0;
-      try {
-        owner = Number(fs.readFileSync(path.join(lock, 'pid'), 'utf8'));
-      } catch {
-        // Just taken, or just given back.
-      }
-      if (owner > 0 && !processAlive(owner)) fs.rmSync(lock, { recursive: true, force: true });
-      sleep(250);
-      continue;
-    }
-    try {
-      fs.writeFileSync(path.join(lock, 'pid'), String(process.pid));
-      if (!fs.existsSync(folder)) {
-        pack(folder);
-        // Tarballs of sources as they were before are of no more use.
-        for (const entry of fs.readdirSync(store)) {
-          if (/^[0-9a-f]{16}$/.test(entry) && entry !== path.basename(folder)) {
-            fs.rmSync(path.join(store, entry), { recursive: true, force: true });
-          }
-        }
-      }
-    } finally {
-      fs.rmSync(lock, { recursive: true, force: true });
-    }
-  }
+  // This file again, as a process of its own that holds the lock while it
+  // runs; it prints the folder.
+  const folder = execFileSync('flock', [lock, process.execPath, __filename], {
+    cwd: root,
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'inherit'],
+  }).trim();
   const report = JSON.parse(fs.readFileSync(path.join(folder, 'report.json'), 'utf8'));
   return { tarball: path.join(folder, report.filename), files: report.files, unpackedSize: report.unpackedSize };
 }
@@ -118,4 +104,8 @@ function installedProject(name, files) {
   return project;
 }
 
-module.exports = { packedTarball, installedProject };
+if (require.main === module) {
+  process.stdout.write(`${packUnderLock()}\n`);
+} else {
+  module.exports = { packedTarball, installedProject };
+}

@@ -240,15 +240,19 @@ function winePath(file) {
 }
 
 // A wine prefix of its own, set to Windows 10 (node.exe refuses to start on
-// wine's default, Windows 7), made once in the tool cache.
+// wine's default, Windows 7), made once in the tool cache. Runs at once share
+// the cache, so it is made under a lock (`flock`): a run waits for the one
+// making it rather than removing it half made.
 function winePrefix() {
   const prefix = path.join(cacheRoot(), 'wine-win10');
   const ready = path.join(prefix, 'argline-ready');
   if (!fs.existsSync(ready)) {
-    fs.rmSync(prefix, { recursive: true, force: true });
     fs.mkdirSync(path.dirname(prefix), { recursive: true });
-    execFileSync(wine, ['winecfg', '/v', 'win10'], { env: wineEnv(prefix), stdio: 'ignore' });
-    fs.writeFileSync(ready, 'win10\n');
+    const make = 'test -e "$2" || { rm -rf "$1" && "$3" winecfg /v win10 && echo win10 > "$2"; }';
+    execFileSync('flock', [`${prefix}.lock`, 'sh', '-c', make, 'sh', prefix, ready, wine], {
+      env: wineEnv(prefix),
+      stdio: 'ignore',
+    });
   }
   return prefix;
 }

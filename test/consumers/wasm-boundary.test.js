@@ -82,6 +82,13 @@ const calls = [
     `${n} ASCII bytes, then characters of 2 to 4 bytes`,
     (p) => p(`${'a'.repeat(n)}é€${emoji} --${'b'.repeat(n)}${emoji}=${emoji}`, cfg()),
   ]),
+  // Strings of up to 32 code units are copied one unit a byte while they
+  // are ASCII: a character on either side of each UTF-8 length boundary, in
+  // short texts and option names, alone, after ASCII and before it.
+  ...['\u007F', '\u0080', '\u07FF', '\u0800', '\uFFFF', '\u{10000}', '\u{10FFFF}'].map((c) => [
+    `short strings with U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`,
+    (p) => p(`${c} a${c} ${c}b --k${c}=${c}`, cfg({ options: [{ name: c }, { name: `a${c}` }] })),
+  ]),
   ['a text of characters beyond ASCII only', (p) => p(`${emoji.repeat(3000)} ${'€'.repeat(3000)}`, cfg())],
   ['integer-like keys and ordering', (p) => p('--b=1 --2=x --1=y --a=z --b=2', cfg())],
   ['__proto__ and constructor keys', (p) => p('--__proto__=x --constructor=y --toString=z', cfg())],
@@ -296,7 +303,7 @@ describe('the package entry chooses a build', () => {
       // The package's scripts, with the boundary and whatever ES modules it imports.
       const modulesIn = (folder) =>
         fs.readdirSync(path.join(root, folder)).filter((file) => file.endsWith('.mjs')).map((file) => `${folder}/${file}`);
-      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', ...modulesIn('wasm'), ...modulesIn('boundary')];
+      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
       for (const file of scripts) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
