@@ -10,13 +10,15 @@ const { requirePrebuiltAtRunTime } = require('./native.js');
 // The prebuilt binary for `platform`; undefined for a platform the package
 // ships none for. Throws when the file is not there.
 //
-// Next.js's webpack build defines process.env.NEXT_RUNTIME, and webpack
-// then reads no require in the branch that cannot run: the binaries are
-// looked for at run time, as bundle-safe.js does, and the build does not
-// fail on them. Under plain webpack the variable is not defined at build
-// time, and the literal requires are seen.
+// Next.js's webpack build defines process.turbopack (as false), so that
+// there the test below is a constant and webpack reads no require in the
+// branch that cannot run: the binaries are looked for at run time, as
+// bundle-safe.js does, and the build does not fail on them. Under plain
+// webpack the test is unknown at build time and the literal requires are
+// seen; at run time the property is not there. (Not an environment
+// variable, which Deno reads only with --allow-env.)
 function requirePrebuilt(platform, root) {
-  if (process.env.NEXT_RUNTIME) {
+  if (typeof process.turbopack !== 'undefined') {
     return requirePrebuiltAtRunTime(platform, root);
   } else {
     switch (platform) {

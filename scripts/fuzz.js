@@ -68,8 +68,41 @@ function runFuzzer(fuzzer, args, log) {
     const child = spawn(fuzzer, args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
     child.stdout.pipe(out, { end: false });
     child.stderr.pipe(out, { end: false });
-    child.on('close', (code, signal) => out.end(() => resolve({ code, signal })));
+    const started = Date.now();
+    const progress = setInterval(() => {
+      const seconds = Math.round((Date.now() - started) / 1000);
+      console.log(`fuzz: ${seconds} s, ${lastStatus(log) ?? 'starting'}`);
+    }, progressEveryMs);
+    child.on('close', (code, signal) => {
+      clearInterval(progress);
+      out.end(() => resolve({ code, signal }));
+    });
   });
+}
+
+// A run of a million inputs takes many minutes: say where it is at least
+// once a minute, from libFuzzer's latest status line ("#123456 pulse cov:
+// ... exec/s: ..."), read from the end of its log.
+const progressEveryMs = 30_000;
+
+function lastStatus(log) {
+  let text;
+  try {
+    const fd = fs.openSync(log, 'r');
+    try {
+      const { size } = fs.fstatSync(fd);
+      const length = Math.min(size, 8192);
+      const bytes = Buffer.alloc(length);
+      fs.readSync(fd, bytes, 0, length, size - length);
+      text = bytes.toString('utf8');
+    } finally {
+      fs.closeSync(fd);
+    }
+  } catch {
+    return null;
+  }
+  const status = text.split('\n').filter((line) => /^#\d+\s/.test(line)).pop();
+  return status?.trim() ?? null;
 }
 
 async function main() {

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, every tool the tests need that a fresh
-# machine lacks. Nothing else is downloaded but npm packages.
+# Installs, from Debian's packages, every tool the test command needs that a
+# fresh machine lacks, and says which it installs. Nothing else is
+# downloaded but npm packages.
+#   cmake, make, ninja-build         the builds (CMake, and cmake-js's generator)
+#   g++                              a C++20 compiler (g++ 12): the addon, the core
+#   libgtest-dev                     the core's and the boundary's C++ tests (GTest)
 #   clang, libclang-rt-14-dev        the fuzzer and the sanitizer build
 #   g++-aarch64-linux-gnu            the linux-arm64 binary, and its sysroot
 #   g++-mingw-w64-x86-64             the win32-x64 binary
@@ -14,6 +18,9 @@
 set -euo pipefail
 
 packages=(
+  cmake make ninja-build
+  g++
+  libgtest-dev
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu
   g++-mingw-w64-x86-64
@@ -28,7 +35,10 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-((${#missing[@]} == 0)) && exit 0
+if ((${#missing[@]} == 0)); then
+  echo "All ${#packages[@]} Debian packages the tests need are installed: ${packages[*]}"
+  exit 0
+fi
 
 echo "Installing ${missing[*]} from Debian's packages"
 as_root=()

@@ -6,7 +6,8 @@
 // true`, and Parcel's and Vite's default builds for browsers. They must
 // build without an error and run WebAssembly, as the binary is not in the
 // bundle; Vite's default SSR build, which leaves argline in node_modules,
-// runs the native module. Each page calls a bare init(). The bundlers come from
+// runs the native module. Each page calls a bare init(). Vitest, which runs
+// on Vite, runs the package as Node.js does. The bundlers come from
 // npm, into one project shared by every case.
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -19,7 +20,7 @@ const { dumpDom } = require('./chromium.js');
 const { installedProject } = require('./packed.js');
 const { staticServer } = require('./static-server.js');
 
-const bundlers = ['rollup@4.71.1', '@rollup/plugin-node-resolve@16.1.0', '@rollup/plugin-commonjs@29.1.2', 'vite@8.4.4', 'parcel@2.16.4'];
+const bundlers = ['rollup@4.71.1', '@rollup/plugin-node-resolve@16.1.0', '@rollup/plugin-commonjs@29.1.2', 'vite@8.4.4', 'parcel@2.16.4', 'vitest@5.1.2'];
 
 const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
 const line = '/deploy "blue green" --env=prod';
@@ -40,6 +41,15 @@ const files = {
     'const { INPUT: input, OUT: dir, FORMAT: format, BROWSER } = process.env;\n' +
     "export default { input, output: { dir, format, entryFileNames: format === 'es' ? '[name].mjs' : '[name].cjs' },\n" +
     "  plugins: [nodeResolve({ browser: BROWSER === '1' }), commonjs()] };\n",
+  // Vitest, which runs on Vite: the backend the run expects, and
+  // WebAssembly for argline/wasm.
+  'parse.test.mjs':
+    "import { expect, test } from 'vitest';\nimport argline from 'argline';\nimport wasm from 'argline/wasm';\n\n" +
+    "test('parses', () => {\n" +
+    "  expect([argline.backend, wasm.backend]).toEqual([process.env.EXPECTED_BACKEND, 'wasm']);\n" +
+    `  expect(${call}).toEqual(${JSON.stringify(expected)});\n` +
+    `  expect(${call.replace('argline.', 'wasm.')}).toEqual(${JSON.stringify(expected)});\n` +
+    '});\n',
   'vite.web.config.mjs': "export default { logLevel: 'warn', build: { outDir: process.env.OUT } };\n",
   'vite.config.mjs':
     'export default {\n' +
@@ -113,6 +123,16 @@ describe('bundled for Node.js', () => {
     t.diagnostic(`printed: ${JSON.stringify(printed)}`);
     assert.deepEqual(printed, ['native', expected]);
   });
+});
+
+describe('Vitest 5, no setting', () => {
+  for (const [name, env, backend] of [['default', {}, 'native'], ['ARGLINE_FORCE_WASM=1', { ARGLINE_FORCE_WASM: '1' }, 'wasm']]) {
+    it(`${name}: argline runs ${backend}, argline/wasm WebAssembly`, (t) => {
+      const ran = run(bin('vitest'), ['run', 'parse.test.mjs'], { env: { ...env, EXPECTED_BACKEND: backend, NO_COLOR: '1' } });
+      t.diagnostic(ran.output.trim());
+      assert.match(ran.output, /Tests\s+1 passed/);
+    });
+  }
 });
 
 describe('bundled for browsers', () => {

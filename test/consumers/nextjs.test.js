@@ -64,12 +64,16 @@ async function startNext(args) {
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
+  // Resolves once the server has exited, so that the next run's clean
+  // .next folder is not written to while it is removed.
   const stop = () => {
+    const exited = child.exitCode !== null ? Promise.resolve() : new Promise((resolve) => child.once('exit', resolve));
     try {
       process.kill(-child.pid);
     } catch {
       // Already gone.
     }
+    return exited;
   };
   // Dev servers tell the browser's origin apart: localhost is the one
   // they allow without a setting.
@@ -133,7 +137,7 @@ describe('Next.js 16', () => {
         t.diagnostic(`printed: ${JSON.stringify(printed)}`);
         assert.deepEqual(printed, { route: ['native', expected], server: ['native', expected], client: ['wasm', expected] });
       } finally {
-        app.stop();
+        await app.stop();
       }
     });
   }

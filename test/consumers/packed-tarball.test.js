@@ -352,11 +352,11 @@ describe('the packed tarball', () => {
     assert.deepEqual(loaded.trim().split('\n'), [fs.realpathSync(path.join(installed, 'build', 'Release', 'argline.node'))]);
   });
 
-  it('has declarations that pass tsc --strict for CommonJS, ES module and bundler consumers', () => {
+  it('has declarations that pass tsc --strict for CommonJS, ES module, bundler and Workers consumers', () => {
     const tsc = path.join(root, 'node_modules', 'typescript', 'bin', 'tsc');
     const statusNames = moduleStatusNames().map((name) => `'${name}'`).join(' | ');
     const ownCodes = packageOwnCodes().map((name) => `'${name}'`).join(' | ');
-    for (const kind of ['commonjs', 'esm', 'bundler']) {
+    for (const kind of ['commonjs', 'esm', 'bundler', 'workerd']) {
       const consumer = path.join(npmProject, kind);
       fs.cpSync(path.join(root, 'test', 'types', kind), consumer, { recursive: true });
       fs.cpSync(path.join(root, 'test', 'types', 'shared', 'checks.ts'), path.join(consumer, 'checks.ts'));

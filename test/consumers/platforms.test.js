@@ -12,7 +12,7 @@ const assert = require('node:assert/strict');
 const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { before, describe, it } = require('node:test');
+const { after, before, describe, it } = require('node:test');
 
 const { buildPrebuilt } = require('../../scripts/build-prebuilt.js');
 const { cacheRoot, unpackedPackage } = require('../../scripts/tool-cache.js');
@@ -206,13 +206,43 @@ function tapCounts(output) {
   );
 }
 
+// Under emulation the suites take many minutes; the runner reports a test
+// only when it ends, so each platform says on standard error, at least once
+// a minute, how many of its files are done and which still run.
+const progressEveryMs = 30_000;
+
+function progressReporter(name) {
+  const running = new Set();
+  let done = 0;
+  const started = Date.now();
+  const timer = setInterval(() => {
+    const seconds = Math.round((Date.now() - started) / 1000);
+    process.stderr.write(
+      `${name}: ${done} of ${suiteFiles.filter(takesModuleUnderTest).length} suite files done after ${seconds} s; running ${[...running].join(', ') || 'none'}\n`,
+    );
+  }, progressEveryMs);
+  timer.unref();
+  return {
+    start: (file) => running.add(file),
+    end: (file) => {
+      running.delete(file);
+      done += 1;
+    },
+    stop: () => clearInterval(timer),
+  };
+}
+
 function describePlatform(name, { setUp, command }) {
   describe(`the addon suites on ${name}`, { concurrency: filesAtOnce }, () => {
     let host;
+    let progress;
 
     before(async () => {
+      progress = progressReporter(name);
       host = await setUp();
     });
+
+    after(() => progress.stop());
 
     for (const file of suiteFiles) {
       const todo = takesModuleUnderTest(file)
@@ -221,10 +251,11 @@ function describePlatform(name, { setUp, command }) {
       it(file, { todo }, async (t) => {
         if (todo) return;
         const [program, args, env] = command(host, path.join(testDir, file));
+        progress.start(file);
         const result = await runToFiles(program, args, {
           env,
           logBase: path.join(buildRoot, 'logs', name, file),
-        });
+        }).finally(() => progress.end(file));
         const counts = tapCounts(result.stdout);
         t.diagnostic(`${name}: ${counts.pass ?? '?'} passed, ${counts.fail ?? '?'} failed in ${result.seconds.toFixed(1)} s`);
         const report = `exit ${result.code ?? result.signal}\n--- stdout:\n${result.stdout.slice(-6000)}\n--- stderr:\n${result.stderr.slice(-3000)}`;
