@@ -46,7 +46,11 @@ export type ArglineCode =
   /** The browser build's `parser` or `tokenize` was called before `init()` resolved. */
   | 'ARGLINE_NOT_INITIALIZED'
   /** The browser build's `init()` could not fetch or compile the module; the message names the URL and what came back. */
-  | 'ARGLINE_WASM_NOT_LOADED';
+  | 'ARGLINE_WASM_NOT_LOADED'
+  /** A call of the WebAssembly build ran out of its 32-bit memory, or trapped; the next call runs on a fresh instance. */
+  | 'ARGLINE_WASM_OUT_OF_MEMORY'
+  /** A call of the browser build came before the spare instance that replaces a dropped one was ready. */
+  | 'ARGLINE_WASM_RESTARTING';
 
 /** A Node-API status name: what `parser` reports a bad argument with. */
 export type StatusCode =

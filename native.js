@@ -7,33 +7,17 @@
 // binary is tried only where it can fit: the Linux prebuilds link against
 // glibc, so on musl they are passed over.
 //
-// The prebuilt binaries are loaded by literal `require` calls, so that a
-// bundler sees each one and copies it next to its output (esbuild's
-// `--loader:.node=copy`, webpack's node-loader), or stops and names the file
-// when it has no loader for it. The source build's path is only known at run
-// time, so bundlers leave that lookup alone.
+// How the prebuilt binary is required is the caller's: prebuilt.js by
+// literal `require` calls that a bundler sees, or requirePrebuiltAtRunTime
+// by a path that no bundler follows. The source build's path is only known
+// at run time, so bundlers leave that lookup alone.
 //
 // Example:
-//   const { module, tried } = loadNative(__dirname);
+//   const { module, tried } = loadNative(__dirname, requirePrebuilt);
 //   // module: the addon's exports, or null; tried: one line per file looked at
 const fs = require('node:fs');
 const { createRequire } = require('node:module');
 const path = require('node:path');
-
-// The prebuilt binary for `platform`; undefined for a platform the package
-// ships none for. Throws when the file is not there.
-function requirePrebuilt(platform) {
-  switch (platform) {
-    case 'linux-x64':
-      return require('./prebuilds/linux-x64/argline.node');
-    case 'linux-arm64':
-      return require('./prebuilds/linux-arm64/argline.node');
-    case 'win32-x64':
-      return require('./prebuilds/win32-x64/argline.node');
-    default:
-      return undefined;
-  }
-}
 
 // Loads a binary whose path is only known at run time, through Node.js's
 // own module loader (so that it is cached like any required module).
@@ -137,10 +121,32 @@ function failure(error) {
   return /MODULE_NOT_FOUND$/.test(error?.code) ? 'not there' : `failed to load: ${error?.message ?? error}`;
 }
 
+// The folder of the argline package that the app in the working directory
+// has installed, or null. A bundle that runs where its app was built (`next
+// start`, a server started in its project) finds the binary there.
+function installedRoot() {
+  try {
+    return path.dirname(createRequire(path.join(process.cwd(), 'package.json')).resolve('argline/package.json'));
+  } catch {
+    return null;
+  }
+}
+
+// The prebuilt binary for `platform`, by a path made at run time, which no
+// bundler follows: in the package folder `root`, or inside a bundle (root
+// null) in the package installed where the app runs. Undefined where there
+// is no such file; a binary that is there and fails throws.
+function requirePrebuiltAtRunTime(platform, root) {
+  const folder = root ?? installedRoot();
+  const file = folder === null ? null : path.join(folder, 'prebuilds', platform, 'argline.node');
+  return file !== null && exists(file) ? requireAtRunTime(file) : undefined;
+}
+
 // Returns { module, platform, tried }: the loaded addon or null, and why
 // each file looked at was passed over. `root` is the package folder, or null
-// inside a bundle that has no `__dirname`.
-function loadNative(root) {
+// inside a bundle that has no `__dirname`; `requirePrebuilt(platform, root)`
+// returns the prebuilt binary, or undefined where there is none.
+function loadNative(root, requirePrebuilt) {
   const platform = platformName();
   const tried = [];
   if (root !== null) {
@@ -162,7 +168,7 @@ function loadNative(root) {
   const shipped = `prebuilds/${platform}/argline.node`;
   const where = root === null ? shipped : path.join(root, 'prebuilds', platform, 'argline.node');
   try {
-    let binary = requirePrebuilt(platform);
+    let binary = requirePrebuilt(platform, root);
     // esbuild's `file` loader gives the path of the copied file, relative to
     // the bundle, in place of the module.
     if (typeof binary === 'string') binary = requireAtRunTime(besideBundle(binary));
@@ -180,4 +186,4 @@ function loadNative(root) {
   return { module: null, platform, tried };
 }
 
-module.exports = { exists, loadNative };
+module.exports = { exists, loadNative, requirePrebuiltAtRunTime };

@@ -1,5 +1,7 @@
 #include "environment.hpp"
 
+#include "result.hpp"
+
 namespace argline::addon {
 namespace {
 
@@ -8,7 +10,7 @@ void finalize(napi_env, void* data, void*) { delete static_cast<Environment*>(da
 }  // namespace
 
 bool Environment::tie(napi_env env, napi_value function, std::unique_ptr<Environment> data) {
-  if (napi_wrap(env, function, data.get(), finalize, nullptr, nullptr) != napi_ok) {
+  if (!checked(napi_wrap(env, function, data.get(), finalize, nullptr, nullptr), "").ok()) {
     return false;
   }
   data.release();  // the function's finalizer owns it now

@@ -9,15 +9,17 @@
 #include <string>
 
 #include "config_cache.hpp"
+#include "kept_buffer.hpp"
 
 namespace argline::addon {
 
 struct Environment {
   boundary::ConfigCache configs;
-  // The text and the packed configuration of the running call, kept with
-  // their room from call to call; no call runs inside another's native part.
-  std::string text;
-  std::string packed;
+  // The text and the packed configuration of the running call, their room
+  // kept from call to call within its bound; no call runs inside another's
+  // native part.
+  KeptBuffer text;
+  KeptBuffer packed;
   boundary::EncodedResult result;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;

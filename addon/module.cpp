@@ -48,11 +48,9 @@ void register_export(napi_env env, napi_value exports, const ExportEntry& entry)
     return;
   }
   const std::string name(entry.name);
-  const napi_status status =
-      napi_set_named_property(env, exports, name.c_str(), function.value());
-  if (status != napi_ok) {
-    report_call_error(env, CallError(status, "Failed to register export `" + name + "`"));
-  }
+  auto set = checked(napi_set_named_property(env, exports, name.c_str(), function.value()),
+                     [&] { return "Failed to register export `" + name + "`"; });
+  if (!set.ok()) report_call_error(env, std::move(set.error()));
 }
 
 }  // namespace

@@ -18,18 +18,18 @@
 namespace argline::addon {
 namespace {
 
-constexpr std::size_t kKeptTextBytes = 64 * 1024;
+constexpr const char* kWordsExpected = "Expected the words of a call as an Int32Array";
+constexpr const char* kFailedStrings = "Failed to make the strings of the result";
 
 Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   napi_typedarray_type type = napi_int8_array;
   std::size_t length = 0;
   void* data = nullptr;
-  const napi_status status =
-      napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr);
-  if (status != napi_ok || type != napi_int32_array) {
-    return CallError(status == napi_ok ? napi_invalid_arg : status,
-                     "Expected the words of a call as an Int32Array");
-  }
+  auto got = checked(
+      napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr),
+      kWordsExpected);
+  if (!got.ok()) return std::move(got.error());
+  if (type != napi_int32_array) return CallError(napi_invalid_arg, kWordsExpected);
   return std::span<std::int32_t>(static_cast<std::int32_t*>(data), length);
 }
 
@@ -42,31 +42,56 @@ Result<napi_value> make_string(napi_env env, std::string_view bytes) {
 }
 
 Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& words) {
-  napi_value buffer = nullptr;
+  constexpr const char* kFailed = "Failed to make the words of the result";
   void* data = nullptr;
-  napi_status status =
-      napi_create_arraybuffer(env, words.size() * sizeof(std::int32_t), &data, &buffer);
-  napi_value array = nullptr;
-  if (status == napi_ok) {
-    std::copy(words.begin(), words.end(), static_cast<std::int32_t*>(data));
-    status = napi_create_typedarray(env, napi_int32_array, words.size(), buffer, 0, &array);
+  auto buffer = napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_arraybuffer(env, words.size() * sizeof(std::int32_t), &data, out);
+      },
+      kFailed);
+  if (!buffer.ok()) return buffer;
+  std::copy(words.begin(), words.end(), static_cast<std::int32_t*>(data));
+  return napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_typedarray(env, napi_int32_array, words.size(), buffer.value(), 0,
+                                      out);
+      },
+      kFailed);
+}
+
+// An array of `values`, each an own element defined in place rather than
+// set: a setter or accessor a caller put on Array.prototype or
+// Object.prototype at an index never meets them.
+Result<napi_value> make_list(napi_env env, std::span<const napi_value> values) {
+  auto list = napi_call<napi_value>([&](napi_value* out) { return napi_create_array(env, out); },
+                                    kFailedStrings);
+  if (!list.ok() || values.empty()) return list;
+  std::vector<std::string> names(values.size());
+  std::vector<napi_property_descriptor> elements(values.size());
+  constexpr auto kElement =
+      static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    names[i] = std::to_string(i);
+    elements[i] = {names[i].c_str(), nullptr, nullptr, nullptr, nullptr, values[i], kElement,
+                   nullptr};
   }
-  if (status != napi_ok) return CallError(status, "Failed to make the words of the result");
-  return array;
+  auto defined = checked(
+      napi_define_properties(env, list.value(), elements.size(), elements.data()),
+      kFailedStrings);
+  if (!defined.ok()) return std::move(defined.error());
+  return list;
 }
 
 // A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
 template <typename Piece>
 Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece) {
-  napi_value list = nullptr;
-  napi_status status = napi_create_array_with_length(env, count, &list);
-  for (std::size_t i = 0; status == napi_ok && i < count; ++i) {
+  std::vector<napi_value> strings(count);
+  for (std::size_t i = 0; i < count; ++i) {
     auto string = make_string(env, piece(i));
     if (!string.ok()) return string;
-    status = napi_set_element(env, list, static_cast<std::uint32_t>(i), string.value());
+    strings[i] = string.value();
   }
-  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
-  return list;
+  return make_list(env, strings);
 }
 
 // The result as the script takes it: its one string when it is one and its
@@ -94,37 +119,29 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
     if (!made.ok()) return made;
     words_value = made.value();
   }
-  napi_value parts = nullptr;
-  napi_status status = napi_create_array_with_length(env, 3, &parts);
-  if (status == napi_ok) status = napi_set_element(env, parts, 0, words_value);
-  if (status == napi_ok) status = napi_set_element(env, parts, 1, strings.value());
-  if (status == napi_ok) status = napi_set_element(env, parts, 2, owns.value());
-  if (status != napi_ok) return CallError(status, "Failed to make the strings of the result");
-  return parts;
+  const std::array<napi_value, 3> parts{words_value, strings.value(), owns.value()};
+  return make_list(env, parts);
 }
 
 Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   std::size_t argc = 3;
   std::array<napi_value, 3> argv{};
   void* data = nullptr;
-  const napi_status status = napi_get_cb_info(env, info, &argc, argv.data(), nullptr, &data);
-  if (status != napi_ok) return CallError(status, "Failed to initialize napi function call.");
+  auto got = checked(napi_get_cb_info(env, info, &argc, argv.data(), nullptr, &data),
+                     "Failed to initialize napi function call.");
+  if (!got.ok()) return std::move(got.error());
   auto* environment = static_cast<Environment*>(data);
 
   // The script has checked that both are strings.
-  std::string& text = environment->text;
-  std::string& packed = environment->packed;
-  for (auto [value, into] : {std::pair{argv[0], &text}, std::pair{argv[1], &packed}}) {
-    const napi_status read = read_string(env, value, *into);
-    if (read != napi_ok) return CallError(read, "Failed to read the text of the call");
-  }
-  // A long text's room is not kept beyond its call.
-  struct ReleaseLong {
-    std::string& text;
-    ~ReleaseLong() {
-      if (text.capacity() > kKeptTextBytes) std::string().swap(text);
-    }
-  } release_text{text}, release_packed{packed};
+  auto text = read_string(env, argv[0], environment->text);
+  if (!text.ok()) return std::move(text.error());
+  auto packed = read_string(env, argv[1], environment->packed);
+  if (!packed.ok()) return std::move(packed.error());
+  // A long text's room is not kept beyond its bound.
+  struct Trim {
+    KeptBuffer& buffer;
+    ~Trim() { buffer.trim(); }
+  } trim_text{environment->text}, trim_packed{environment->packed};
   // The words hold the shape, in use as far as their first says.
   auto words = int32_words(env, argv[2]);
   if (!words.ok()) return std::move(words.error());
@@ -133,30 +150,32 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
       all.empty() || all[0] < 0 ? 0 : std::min(all.size(), static_cast<std::size_t>(all[0]));
 
   const boundary::CachedConfig* config =
-      environment->configs.find_or_compile(packed, all.first(used));
+      environment->configs.find_or_compile(packed.value(), all.first(used));
   if (config == nullptr) {
     return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
   }
   boundary::EncodedResult& result = environment->result;
-  boundary::encode_result(run_parser(text, config->compiled), config->names,
+  boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
                           environment->max_string_bytes, result,
-                          config->plain && boundary::is_plain(text));
+                          config->plain && boundary::is_plain(text.value()));
   auto value = result_value(env, result, argv[2], all);
-  if (result.bytes.capacity() > kKeptTextBytes || !result.own_strings.empty()) result = {};
+  if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
+    result = {};
+  }
   return value;
 }
 
 Result<napi_value> boolean_check(napi_env env, napi_callback_info info,
                                  napi_status (*check)(napi_env, napi_value, bool*)) {
+  constexpr const char* kFailed = "Failed to check the type of a value";
   std::size_t argc = 1;
   napi_value value = nullptr;
-  napi_status status = napi_get_cb_info(env, info, &argc, &value, nullptr, nullptr);
-  bool answer = false;
-  if (status == napi_ok) status = check(env, value, &answer);
-  napi_value result = nullptr;
-  if (status == napi_ok) status = napi_get_boolean(env, answer, &result);
-  if (status != napi_ok) return CallError(status, "Failed to check the type of a value");
-  return result;
+  auto got = checked(napi_get_cb_info(env, info, &argc, &value, nullptr, nullptr), kFailed);
+  if (!got.ok()) return std::move(got.error());
+  auto answer = napi_call<bool>([&](bool* out) { return check(env, value, out); }, kFailed);
+  if (!answer.ok()) return std::move(answer.error());
+  return napi_call<napi_value>(
+      [&](napi_value* out) { return napi_get_boolean(env, answer.value(), out); }, kFailed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "parser_script.hpp"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,13 +27,16 @@ Result<napi_value> make_function(napi_env env, std::string_view name, napi_callb
 // is the module's own text, and it takes what it relies on from the host
 // now, at load, so that nothing a caller changes later reaches it.
 Result<napi_value> compile_script(napi_env env) {
-  napi_value source = nullptr;
-  napi_status status = napi_create_string_utf8(env, kParserScriptSource.data(),
-                                               kParserScriptSource.size(), &source);
-  napi_value factory = nullptr;
-  if (status == napi_ok) status = napi_run_script(env, source, &factory);
-  if (status != napi_ok) return CallError(status, kFailedToRegister);
-  return factory;
+  auto source = napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_create_string_utf8(env, kParserScriptSource.data(),
+                                       kParserScriptSource.size(), out);
+      },
+      kFailedToRegister);
+  if (!source.ok()) return source;
+  return napi_call<napi_value>(
+      [&](napi_value* out) { return napi_run_script(env, source.value(), out); },
+      kFailedToRegister);
 }
 
 }  // namespace
@@ -54,21 +58,32 @@ Result<napi_value> make_parser(napi_env env) {
 
   // [parser, the longest string the host makes]
   const std::array<napi_value, 3> pieces{parse.value(), is_array.value(), is_error.value()};
-  napi_value undefined = nullptr;
-  napi_value made = nullptr;
-  napi_value parser = nullptr;
-  napi_value longest = nullptr;
-  double longest_string = 0;
-  napi_status status = napi_get_undefined(env, &undefined);
-  if (status == napi_ok) {
-    status = napi_call_function(env, undefined, factory.value(), pieces.size(), pieces.data(),
-                                &made);
+  auto undefined = napi_call<napi_value>(
+      [&](napi_value* out) { return napi_get_undefined(env, out); }, kFailedToRegister);
+  if (!undefined.ok()) return undefined;
+  auto made = napi_call<napi_value>(
+      [&](napi_value* out) {
+        return napi_call_function(env, undefined.value(), factory.value(), pieces.size(),
+                                  pieces.data(), out);
+      },
+      kFailedToRegister);
+  if (!made.ok()) return made;
+  const auto element = [&](std::uint32_t index) {
+    return napi_call<napi_value>(
+        [&](napi_value* out) { return napi_get_element(env, made.value(), index, out); },
+        kFailedToRegister);
+  };
+  auto parser = element(0);
+  if (!parser.ok()) return parser;
+  auto longest = element(1);
+  if (!longest.ok()) return longest;
+  auto longest_string = napi_call<double>(
+      [&](double* out) { return napi_get_value_double(env, longest.value(), out); },
+      kFailedToRegister);
+  if (!longest_string.ok()) return std::move(longest_string.error());
+  if (longest_string.value() >= 1) {
+    kept->max_string_bytes = static_cast<std::size_t>(longest_string.value());
   }
-  if (status == napi_ok) status = napi_get_element(env, made, 0, &parser);
-  if (status == napi_ok) status = napi_get_element(env, made, 1, &longest);
-  if (status == napi_ok) status = napi_get_value_double(env, longest, &longest_string);
-  if (status != napi_ok) return CallError(status, kFailedToRegister);
-  if (longest_string >= 1) kept->max_string_bytes = static_cast<std::size_t>(longest_string);
   return parser;
 }
 

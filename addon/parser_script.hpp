@@ -1,6 +1,5 @@
-// The module's own script: the shared reader and filler and the function
-// that makes `parser` of them (parser_function.js), put together at build
-// time (parser_script.cmake).
+// The module's own script: parser_entry.mjs and the shared reader and
+// filler it imports, linked at build time (parser_script.cmake).
 #pragma once
 
 #include <node_api.h>

@@ -3,40 +3,44 @@
 namespace argline::addon {
 namespace {
 
-// The two-call string read: the length first, then the bytes into a buffer
-// with room for the terminator that Node-API always writes.
-napi_status read_string_in_two_calls(napi_env env, napi_value value, std::string& text) {
-  std::size_t length = 0;
-  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
-  if (status != napi_ok) return status;
-  text.assign(length, '\0');
-  std::size_t copied = 0;
-  status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &copied);
-  if (status != napi_ok) return status;
-  text.resize(copied);
-  return napi_ok;
+constexpr const char* kFailedToRead = "Failed to read the text of the call";
+
+// At most as many bytes as the room less the terminator that Node-API
+// always writes, and whole characters only.
+Result<std::size_t> write_utf8(napi_env env, napi_value value, KeptBuffer& buffer) {
+  return napi_call<std::size_t>(
+      [&](std::size_t* copied) {
+        return napi_get_value_string_utf8(env, value, buffer.data(), buffer.capacity(),
+                                          copied);
+      },
+      kFailedToRead);
 }
 
 }  // namespace
 
-// Most strings of a call are short: they are read in one call into a stack
-// buffer. Node-API copies whole characters only, at most the buffer size
-// less the terminator, so a cut string has fewer than 4 bytes (one character)
-// of room left; with more room left the copy is provably the whole string.
-// Longer strings take the two-call read.
-napi_status read_string(napi_env env, napi_value value, std::string& text) {
-  constexpr std::size_t kBufferSize = 1024;
+// A cut string leaves fewer than 4 bytes (one character) of the room
+// unwritten, so with more left the write is provably whole. Otherwise the
+// string's UTF-16 length, which the host knows without counting, bounds
+// its UTF-8 at three bytes a unit (a pair's two units take four), and a
+// buffer of that room takes it whole; kept, it takes the next one so too.
+Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer) {
   constexpr std::size_t kMaxCharacter = 4;
-  char buffer[kBufferSize];
-  std::size_t copied = 0;
-  const napi_status status =
-      napi_get_value_string_utf8(env, value, buffer, kBufferSize, &copied);
-  if (status != napi_ok) return status;
-  if (copied + kMaxCharacter < kBufferSize) {
-    text.assign(buffer, copied);
-    return napi_ok;
+  buffer.reserve(KeptBuffer::kFirstBytes);
+  auto copied = write_utf8(env, value, buffer);
+  if (!copied.ok()) return std::move(copied.error());
+  if (copied.value() + kMaxCharacter < buffer.capacity()) {
+    return std::string_view(buffer.data(), copied.value());
   }
-  return read_string_in_two_calls(env, value, text);
+  auto units = napi_call<std::size_t>(
+      [&](std::size_t* length) {
+        return napi_get_value_string_utf16(env, value, nullptr, 0, length);
+      },
+      kFailedToRead);
+  if (!units.ok()) return std::move(units.error());
+  buffer.reserve(3 * units.value() + kMaxCharacter + 1);
+  copied = write_utf8(env, value, buffer);
+  if (!copied.ok()) return std::move(copied.error());
+  return std::string_view(buffer.data(), copied.value());
 }
 
 }  // namespace argline::addon

@@ -5,42 +5,29 @@
 namespace argline::addon {
 namespace {
 
-// A message longer than the host's longest string cannot be thrown whole:
-// its head is kept, cut at a character boundary.
-constexpr std::size_t kCutMessageBytes = 1024;
-
-std::string cut_message(std::string_view message) {
-  std::size_t end = kCutMessageBytes;
-  // Step back over UTF-8 continuation bytes to the start of a character.
-  while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) --end;
-  std::string cut(message.substr(0, end));
-  cut.append("... (message cut from ").append(std::to_string(message.size()));
-  cut.append(" bytes)");
-  return cut;
-}
+// Whether a Node-API call that only reports its own failure succeeded.
+bool succeeded(napi_status status) { return checked(status, "").ok(); }
 
 // A JavaScript Error with `code` and `message`, or null when the host could
-// not make one.
+// not make one. Every message made here is one of the module's own short
+// texts; the long ones, which quote a caller's text, are made and cut in
+// JavaScript.
 napi_value make_error(napi_env env, std::string_view code, std::string_view message) {
   // Lengths are passed, so a message holding a NUL byte is thrown whole.
   napi_value code_value = nullptr;
   napi_value message_value = nullptr;
   napi_value error_value = nullptr;
-  if (napi_create_string_utf8(env, code.data(), code.size(), &code_value) != napi_ok) {
-    return nullptr;
-  }
-  if (napi_create_string_utf8(env, message.data(), message.size(), &message_value) !=
-      napi_ok) {
-    if (message.size() <= kCutMessageBytes) return nullptr;
-    const std::string cut = cut_message(message);
-    if (napi_create_string_utf8(env, cut.data(), cut.size(), &message_value) != napi_ok) {
-      return nullptr;
-    }
-  }
-  if (napi_create_error(env, code_value, message_value, &error_value) != napi_ok) {
+  if (!succeeded(napi_create_string_utf8(env, code.data(), code.size(), &code_value)) ||
+      !succeeded(napi_create_string_utf8(env, message.data(), message.size(), &message_value)) ||
+      !succeeded(napi_create_error(env, code_value, message_value, &error_value))) {
     return nullptr;
   }
   return error_value;
+}
+
+bool exception_pending(napi_env env) {
+  bool pending = false;
+  return succeeded(napi_is_exception_pending(env, &pending)) && pending;
 }
 
 // Throws an Error made of the two texts. Whatever fails on the way, the
@@ -48,11 +35,12 @@ napi_value make_error(napi_env env, std::string_view code, std::string_view mess
 // fixed message, and only a host that cannot throw at all gets nothing.
 void throw_error(napi_env env, std::string_view code, std::string_view message) {
   napi_value error = make_error(env, code, message);
-  if (error != nullptr && napi_throw(env, error) == napi_ok) return;
-  bool pending = false;
-  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) return;
+  if (error != nullptr && succeeded(napi_throw(env, error))) return;
+  if (exception_pending(env)) return;
   const std::string code_text(code);
-  napi_throw_error(env, code_text.c_str(), "Failed to make the error of this call");
+  // Nothing is left to fall back on when even this fails.
+  (void)succeeded(
+      napi_throw_error(env, code_text.c_str(), "Failed to make the error of this call"));
 }
 
 }  // namespace
@@ -65,8 +53,7 @@ void report_call_error(napi_env env, CallError error) {
   // way to the caller, and it wins over this error. If the question cannot
   // be answered, the error is thrown, which fails harmlessly when something
   // is pending after all.
-  bool pending = false;
-  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) return;
+  if (exception_pending(env)) return;
 
   throw_error(env, code, error.message);
 }

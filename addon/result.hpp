@@ -27,19 +27,31 @@ class [[nodiscard]] Result {
   std::variant<T, CallError> state_;
 };
 
-// Runs `call(&out)`, a Node-API call writing one out-parameter, and gives
-// `out`, or a CallError with the call's status and the failure message. The
-// message is only built on failure: pass a text or a function returning one.
-template <typename T, typename Call, typename Message>
-Result<T> napi_call(Call&& call, Message&& message) {
-  T out{};
-  const napi_status status = call(&out);
-  if (status == napi_ok) return out;
+// What a call that gives nothing back gives on success.
+struct Done {};
+
+// The one funnel through which every Node-API status the addon gets becomes
+// a result: Done, or a CallError with the status and the failure message.
+// The message is only built on failure: pass a text or a function returning
+// one.
+template <typename Message>
+Result<Done> checked(napi_status status, Message&& message) {
+  if (status == napi_ok) return Done{};
   if constexpr (std::is_invocable_v<Message>) {
     return CallError(status, std::string(message()));
   } else {
     return CallError(status, std::string(message));
   }
+}
+
+// Runs `call(&out)`, a Node-API call writing one out-parameter, through the
+// funnel, and gives `out`.
+template <typename T, typename Call, typename Message>
+Result<T> napi_call(Call&& call, Message&& message) {
+  T out{};
+  auto done = checked(call(&out), std::forward<Message>(message));
+  if (!done.ok()) return std::move(done.error());
+  return out;
 }
 
 }  // namespace argline::addon

@@ -30,8 +30,7 @@
            (napi_env env, napi_value recv, napi_value func, size_t argc,                 \
             const napi_value* argv, napi_value* result),                                 \
            (env, recv, func, argc, argv, result))                                        \
-  FUNCTION(napi_create_array_with_length,                                                \
-           (napi_env env, size_t length, napi_value * result), (env, length, result))    \
+  FUNCTION(napi_create_array, (napi_env env, napi_value * result), (env, result))        \
   FUNCTION(napi_create_arraybuffer,                                                      \
            (napi_env env, size_t byte_length, void** data, napi_value* result),          \
            (env, byte_length, data, result))                                             \
@@ -49,6 +48,10 @@
            (napi_env env, napi_typedarray_type type, size_t length,                      \
             napi_value arraybuffer, size_t byte_offset, napi_value * result),            \
            (env, type, length, arraybuffer, byte_offset, result))                        \
+  FUNCTION(napi_define_properties,                                                       \
+           (napi_env env, napi_value object, size_t property_count,                      \
+            const napi_property_descriptor* properties),                                 \
+           (env, object, property_count, properties))                                    \
   FUNCTION(napi_get_boolean, (napi_env env, bool value, napi_value* result),             \
            (env, value, result))                                                         \
   FUNCTION(napi_get_cb_info,                                                             \
@@ -68,6 +71,10 @@
   FUNCTION(napi_get_value_string_utf8,                                                   \
            (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result),  \
            (env, value, buf, bufsize, result))                                           \
+  FUNCTION(napi_get_value_string_utf16,                                                  \
+           (napi_env env, napi_value value, char16_t* buf, size_t bufsize,               \
+            size_t* result),                                                             \
+           (env, value, buf, bufsize, result))                                           \
   FUNCTION(napi_is_array, (napi_env env, napi_value value, bool* result),                \
            (env, value, result))                                                         \
   FUNCTION(napi_is_error, (napi_env env, napi_value value, bool* result),                \
@@ -75,9 +82,6 @@
   FUNCTION(napi_is_exception_pending, (napi_env env, bool* result), (env, result))       \
   FUNCTION(napi_run_script, (napi_env env, napi_value script, napi_value * result),      \
            (env, script, result))                                                        \
-  FUNCTION(napi_set_element,                                                             \
-           (napi_env env, napi_value object, uint32_t index, napi_value value),          \
-           (env, object, index, value))                                                  \
   FUNCTION(napi_set_named_property,                                                      \
            (napi_env env, napi_value object, const char* utf8name, napi_value value),    \
            (env, object, utf8name, value))                                               \

@@ -7,6 +7,8 @@
 import { createRequire } from 'node:module';
 import { Lexer, Parser, PrefixedStrategy } from '@sapphire/lexure';
 import { buildFloor } from './floor/build.mjs';
+import { buildBaseline } from './baseline.mjs';
+import { inputsOf } from './workloads.mjs';
 import { parseArgsStringToArgv } from 'string-argv';
 import yargsParser from 'yargs-parser';
 import minimist from 'minimist';
@@ -51,6 +53,123 @@ export function floorContender() {
     },
     parse: (text, config) => floor.parser(text, config),
   };
+}
+
+// The floor of the one-crossing design, in three rows: the result object
+// built in plain JavaScript from a plan made beforehand (the keys, and the
+// values as slices of one string); the native call with the arguments
+// `parse` takes, (text, packed configuration, Int32Array), returning one
+// short string; and both in one call. Each input of a workload has its
+// plan, made of what argline returns for it.
+function packedOf(config) {
+  const texts = [];
+  const shape = [0];
+  const list = (items) => {
+    shape.push(items.length);
+    for (const text of items) {
+      texts.push(text);
+      shape.push(text.length);
+    }
+  };
+  list(config.options.map((option) => option.name));
+  list(config.prefixes);
+  list(config.separators);
+  shape.push(config.quotes.length);
+  for (const entry of config.quotes) list(entry);
+  shape[0] = shape.length;
+  return { packed: texts.map((text) => `${text}\0`).join(''), shape: Int32Array.from(shape) };
+}
+
+// `turn` is the input's place in its workload, which the native floor
+// reads from the last word to pick its reply.
+function planOf(text, config, turn) {
+  const result = parser(text, config);
+  const keys = Object.keys(result);
+  let string = '';
+  const starts = [];
+  const ends = [];
+  for (const key of keys) {
+    starts.push(string.length);
+    string += result[key];
+    ends.push(string.length);
+  }
+  const { packed, shape } = packedOf(config);
+  const words = new Int32Array(shape.length + 1);
+  words.set(shape);
+  words[shape.length] = turn;
+  return { keys, string, starts, ends, packed, words };
+}
+
+function fromPlan(plan, string) {
+  const result = {};
+  const { keys, starts, ends } = plan;
+  for (let i = 0; i < keys.length; i++) result[keys[i]] = string.slice(starts[i], ends[i]);
+  return result;
+}
+
+export function crossingFloors() {
+  const floor = createRequire(import.meta.url)(buildFloor());
+  let plans = [];
+  let prepared;
+  const prepare = (workload) => {
+    if (prepared === workload) return;
+    plans = inputsOf(workload).map(({ text, config }, turn) => planOf(text, config, turn));
+    floor.setReplies(plans.map((plan) => plan.string));
+    prepared = workload;
+  };
+  const cross = (text, plan) => floor.cross(text, plan.packed, plan.words);
+  return [
+    {
+      name: 'floor: result from a plan (JS)',
+      floor: 'plan',
+      inProcess: true,
+      prepare,
+      parse: (text, config, turn) => {
+        const plan = plans[turn];
+        return fromPlan(plan, plan.string);
+      },
+    },
+    {
+      name: "floor: native call, parse's arguments",
+      floor: 'native',
+      inProcess: true,
+      prepare,
+      parse: (text, config, turn) => ({ length: cross(text, plans[turn]).length }),
+    },
+    {
+      name: 'floor: one crossing (both)',
+      floor: 'crossing',
+      inProcess: true,
+      prepare,
+      parse: (text, config, turn) => {
+        const plan = plans[turn];
+        return fromPlan(plan, cross(text, plan));
+      },
+    },
+  ];
+}
+
+// argline and its WebAssembly build as of `commit`, built in a folder of
+// their own under build/ (bench/baseline.mjs).
+export function baselineContenders(commit) {
+  const folder = buildBaseline(commit);
+  const require = createRequire(import.meta.url);
+  const { parser: native } = require(folder);
+  const { parser: wasm } = require(`${folder}/wasm/index.js`);
+  return [
+    {
+      name: `argline @${commit}`,
+      baseline: 'native',
+      inProcess: true,
+      parse: (text, config) => native(text, config),
+    },
+    {
+      name: `argline (WebAssembly) @${commit}`,
+      baseline: 'wasm',
+      inProcess: true,
+      parse: (text, config) => wasm(text, config),
+    },
+  ];
 }
 
 // The first entry is the one every ratio is taken against. `shellStyle`

@@ -8,10 +8,18 @@
 //                              that the benchmark runs, times nothing
 //   npm run bench -- --floor   the floor module as one more contender (not
 //                              on the 4 MiB line): the Node-API calls alone
+//   npm run bench -- --baseline[=commit]
+//                              argline built at that commit (2a480ee unless
+//                              named) as more rows, native and WebAssembly,
+//                              and the targets set against it
+//
+// The floor of the one-crossing design runs as three rows of its own every
+// time (bench/contenders.mjs), and the run ends with the targets: each a
+// ratio of two rows of this one run.
 import { execFileSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
-import { contenders as peers, floorContender } from './contenders.mjs';
-import { workloads } from './workloads.mjs';
+import { baselineContenders, contenders as peers, crossingFloors, floorContender } from './contenders.mjs';
+import { inputsOf, workloads } from './workloads.mjs';
 import { measurePeakMemory } from './memory.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 15);
@@ -26,14 +34,28 @@ const ISOLATED_TIMEOUT_MS = Number(process.env.BENCH_ISOLATED_TIMEOUT_MS ?? 6000
 const ISOLATED_ROUNDS = 5;
 
 const SMOKE = process.argv.includes('--smoke');
-const contenders = process.argv.includes('--floor') ? [...peers, floorContender()] : peers;
+const baselineFlag = process.argv.find((arg) => arg === '--baseline' || arg.startsWith('--baseline='));
+const BASELINE = baselineFlag === undefined ? null : (baselineFlag.split('=')[1] ?? '2a480ee');
+const contenders = [
+  ...peers,
+  ...crossingFloors(),
+  ...(process.argv.includes('--floor') ? [floorContender()] : []),
+  ...(BASELINE === null ? [] : baselineContenders(BASELINE)),
+];
 
 let sink = 0;
 
+// The inputs of a workload are parsed in turn, one per call; each call is
+// told its input's place in the list, for the floor's plans.
 function timeBatch(contender, workload, calls) {
+  const inputs = inputsOf(workload);
+  const count = inputs.length;
+  let turn = 0;
   const start = performance.now();
   for (let i = 0; i < calls; i++) {
-    sink ^= Object.keys(contender.parse(workload.text, workload.config)).length;
+    const input = inputs[turn];
+    sink ^= Object.keys(contender.parse(input.text, input.config, turn)).length;
+    turn = turn + 1 === count ? 0 : turn + 1;
   }
   return ((performance.now() - start) * 1e6) / calls;
 }
@@ -126,10 +148,13 @@ function versusFastest(medians) {
 console.log(`node ${process.version}, up to ${ROUNDS} rounds of ~${BATCH_MS} ms per contender\n`);
 const ours = {};
 const rows = [];
+// Every median of the run, by workload and contender.
+const all = {};
 for (const workload of workloads) {
   const bytes = Buffer.byteLength(workload.text);
   const medians = measure(workload);
   ours[workload.name] = medians[0];
+  all[workload.name] = Object.fromEntries(contenders.map((c, i) => [c.name, medians[i]]));
   console.log(`${workload.name} (${bytes} bytes)`);
   contenders.forEach((contender, i) => {
     if (Number.isNaN(medians[i])) return console.log(`  ${contender.name.padEnd(24)}    not run`);
@@ -148,6 +173,36 @@ for (const workload of workloads) {
 console.log(`| workload | ${contenders.map((c) => c.name).join(' | ')} | vs fastest shell-style peer |`);
 console.log(`|${'---|'.repeat(contenders.length + 2)}`);
 for (const row of rows) console.log(row);
+console.log();
+
+// The targets: [what, workload, row, against workload, against row, limit].
+const named = (test) => contenders.find(test)?.name;
+const crossing = named((c) => c.floor === 'crossing');
+const mri = 'mri + string-argv';
+const lexure = '@sapphire/lexure';
+const base = named((c) => c.baseline === 'native');
+const wasmBase = named((c) => c.baseline === 'wasm');
+const targets = [
+  ['short line vs one-crossing floor', 'short line (6 tokens)', 'argline', null, crossing, 2.0],
+  ['40 tokens vs one-crossing floor', '40-token line', 'argline', null, crossing, 1.5],
+  ['30x30x30 vs one-crossing floor', 'short line, 30x30x30 config', 'argline', null, crossing, 2.5],
+  ['30x30x30 vs mri + string-argv', 'short line, 30x30x30 config', 'argline', null, mri, 0.9],
+  ['eight commands vs mri + string-argv', 'eight commands in turn', 'argline', null, mri, 0.5],
+  ['eight commands vs lexure', 'eight commands in turn', 'argline', null, lexure, 0.4],
+  ['eight commands vs short line', 'eight commands in turn', 'argline', 'short line (6 tokens)', 'argline', 1.3],
+  ['5,000 prefixes vs lexure', 'short line, 5,000 prefixes', 'argline', null, lexure, 0.5],
+  ['64 KiB line vs baseline', '64 KiB line', 'argline', null, base, 0.7],
+  ['4 MiB line vs baseline', '4 MiB line', 'argline', null, base, 0.6],
+  ['2,000 keys vs baseline', '2,000 distinct options', 'argline', null, base, 1.0],
+  ['WebAssembly eight commands vs baseline', 'eight commands in turn', 'argline (WebAssembly)', null, wasmBase, 0.4],
+];
+if (!SMOKE) console.log('| target | ratio | at most | met |');
+if (!SMOKE) console.log('|---|---|---|---|');
+for (const [what, workload, row, againstWorkload, againstRow, limit] of SMOKE ? [] : targets) {
+  const ratio = againstRow === undefined ? NaN : all[workload][row] / all[againstWorkload ?? workload][againstRow];
+  const met = Number.isFinite(ratio) ? (ratio <= limit ? 'yes' : 'no') : 'not run';
+  console.log(`| ${what} | ${Number.isFinite(ratio) ? ratio.toFixed(2) : 'not run'} | ${limit} | ${met} |`);
+}
 console.log();
 
 const growth = ours['4 MiB line'] / ours['64 KiB line'];

@@ -40,7 +40,73 @@ const wideConfig = {
   quotes: [...Array.from({ length: 29 }, (_, i) => [`<${i}`, `${i}>`]), ['"', '"']],
 };
 
-// `calls`: how many calls the instruction count averages over.
+// Eight commands of a chat bot or a shell, each with the configuration its
+// own author gave it: prefixes, separators and quote pairs vary from one to
+// the next. A program parses with them in turn, one command per call.
+const commands = [
+  ['deploy web --env=prod --region=eu "blue green"', {
+    options: [{ name: 'command' }, { name: 'service' }],
+    prefixes: ['--', '-'],
+    separators: ['='],
+    quotes: [['"', '"']],
+  }],
+  ['!ban @user reason:"spam links" days:7', {
+    options: [{ name: 'target' }],
+    prefixes: ['!'],
+    separators: [':'],
+    quotes: [['"', '"'], ["'", "'"]],
+  }],
+  ['/remind me in 10m /to:"stand up"', {
+    options: [{ name: 'who' }, { name: 'when' }],
+    prefixes: ['/'],
+    separators: [':'],
+    quotes: [['"', '"']],
+  }],
+  ['git commit -m «first commit» --author=José', {
+    options: [{ name: 'tool' }, { name: 'verb' }],
+    prefixes: ['--', '-'],
+    separators: ['='],
+    quotes: [['«', '»'], ['"', '"']],
+  }],
+  ['play +volume=80 +shuffle [lofi beats]', {
+    options: [{ name: 'action' }],
+    prefixes: ['+'],
+    separators: ['='],
+    quotes: [['[', ']']],
+  }],
+  ['set key value ttl~60 «a b»', {
+    options: [{ name: 'op' }, { name: 'key' }, { name: 'value' }],
+    prefixes: ['ttl'],
+    separators: ['~'],
+    quotes: [['«', '»']],
+  }],
+  ['search --query "rust async" --limit:20 --lang=en', {
+    options: [{ name: 'mode' }],
+    prefixes: ['--'],
+    separators: ['=', ':'],
+    quotes: [['"', '"'], ["'", "'"]],
+  }],
+  ['weather Paris ::units=metric ::days=3', {
+    options: [{ name: 'what' }, { name: 'where' }],
+    prefixes: ['::'],
+    separators: ['='],
+    quotes: [],
+  }],
+].map(([text, config]) => ({ text, config }));
+
+// 5,000 prefixes of about 20 bytes, some 100 KiB of text, with the two the
+// line uses last, so that every one of them is in play.
+const manyPrefixesConfig = {
+  options: [{ name: 'target' }, { name: 'dir' }],
+  prefixes: [...Array.from({ length: 4998 }, (_, i) => `--command-option-${i}-`), '--', '-'],
+  separators: ['=', ':'],
+  quotes: [['"', '"'], ["'", "'"]],
+};
+
+// `calls`: how many calls the instruction count averages over. `inputs`:
+// the (text, config) pairs a workload parses in turn, one per call; a
+// workload without them parses its one text and configuration every call.
+
 export const workloads = [
   { name: 'short line (6 tokens)', text: shortLine, config: standardConfig, calls: 200 },
   { name: '40-token line', text: fortyTokenLine, config: standardConfig, calls: 100 },
@@ -60,7 +126,18 @@ export const workloads = [
   },
   { name: '2,000 distinct options', text: manyOptionsLine, config: standardConfig, calls: 10 },
   { name: 'short line, 30x30x30 config', text: shortLine, config: wideConfig, calls: 100 },
+  {
+    name: 'eight commands in turn',
+    text: commands[0].text,
+    config: commands[0].config,
+    inputs: commands,
+  },
+  { name: 'short line, 5,000 prefixes', text: shortLine, config: manyPrefixesConfig },
 ];
+
+// The (text, config) pairs of a workload, one per call in turn.
+export const inputsOf = (workload) =>
+  workload.inputs ?? [{ text: workload.text, config: workload.config }];
 
 // The workloads whose instructions per call are counted, argline against
 // the floor (`npm run bench:instructions`).

@@ -30,8 +30,9 @@ bool same_shape(const std::vector<std::int32_t>& kept, std::span<const std::int3
 
 const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
                                                  std::span<const std::int32_t> shape) {
-  // So few entries are compared faster than hashed: most differ in size,
-  // and a hit is most often the first.
+  // Compared rather than hashed: a hash reads every byte of the packed
+  // form, while most entries differ from it in size, and a hit is most often
+  // among the first few.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (entry.packed != packed || !same_shape(entry.shape, shape)) continue;
@@ -46,13 +47,21 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
   if (!config) return nullptr;
   const bool plain = all_plain(*config);
   auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)), plain);
-  if (packed.size() > kMostPackedBytes) {
+  const std::size_t bytes = sizeof(Entry) + sizeof(CachedConfig) + packed.size() +
+                            shape.size() * sizeof(std::int32_t) +
+                            compiled->compiled.footprint() + compiled->names.footprint();
+  uncached_.reset();
+  if (bytes > budget_) {
     uncached_ = std::move(compiled);
     return uncached_.get();
   }
-  if (entries_.size() == kMostConfigs) entries_.pop_back();
-  entries_.insert(entries_.begin(),
-                  Entry{std::string(packed), {shape.begin(), shape.end()}, std::move(compiled)});
+  while (kept_bytes_ + bytes > budget_) {
+    kept_bytes_ -= entries_.back().bytes;
+    entries_.pop_back();
+  }
+  entries_.insert(entries_.begin(), Entry{std::string(packed), {shape.begin(), shape.end()},
+                                          std::move(compiled), bytes});
+  kept_bytes_ += bytes;
   return entries_.front().config.get();
 }
 

@@ -31,9 +31,11 @@ struct CachedConfig {
   bool plain;
 };
 
-// Bounded by count and by size: at most kMostConfigs configurations, each of
-// at most kMostPackedBytes bytes of text; a larger one is compiled for its
-// call and not kept. Not thread-safe: one per environment (or instance).
+// Bounded by memory: the configurations kept, their packed forms and what
+// is compiled from them, take at most `budget` bytes together, the least
+// recently used going first. One larger than the whole budget is compiled
+// for its call and not kept. Not thread-safe: one per environment (or
+// instance).
 //
 // Example:
 //   ConfigCache cache;
@@ -41,20 +43,32 @@ struct CachedConfig {
 //   // nullptr only when packed and shape do not fit together
 class ConfigCache {
  public:
-  static constexpr std::size_t kMostConfigs = 16;
-  static constexpr std::size_t kMostPackedBytes = 64 * 1024;
+  // Room for six configurations of thousands of texts (one of 5,000
+  // prefixes, 100 KiB of text, takes about 1.2 MiB kept) or some 900 small
+  // ones (about 9 KiB each, mostly the searches' fixed tables), and small
+  // beside the memory a Node.js thread holds anyway.
+  static constexpr std::size_t kBudgetBytes = std::size_t{8} << 20;
+
+  explicit ConfigCache(std::size_t budget = kBudgetBytes) noexcept : budget_(budget) {}
 
   // The configuration of `packed` and `shape`. Valid until the next call.
   const CachedConfig* find_or_compile(std::string_view packed,
                                       std::span<const std::int32_t> shape);
+
+  // The bytes the kept configurations take, at most the budget.
+  std::size_t kept_bytes() const noexcept { return kept_bytes_; }
+  std::size_t kept_count() const noexcept { return entries_.size(); }
 
  private:
   struct Entry {
     std::string packed;
     std::vector<std::int32_t> shape;
     std::unique_ptr<CachedConfig> config;
+    std::size_t bytes;
   };
 
+  const std::size_t budget_;
+  std::size_t kept_bytes_ = 0;
   // Most recently used first.
   std::vector<Entry> entries_;
   // A configuration too large to keep, held for its call only.

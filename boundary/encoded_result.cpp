@@ -8,7 +8,6 @@
 namespace argline::boundary {
 namespace {
 
-constexpr std::string_view kCollectorKey = "__text";
 // Linear search beats hashing for the few names most configurations have.
 constexpr std::size_t kMostNamesSearchedInOrder = 16;
 

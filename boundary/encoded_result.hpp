@@ -41,8 +41,15 @@ class KeyNames {
  public:
   explicit KeyNames(const ParserConfig& config);
 
-  // The index of the first name equal to `key`, or -1.
+  // The index of the first name equal to `key` among the first 16 names,
+  // else that of "__text" when `key` is it, else -1: a key beyond those
+  // comes back as a piece instead, which costs a string but no search.
   std::int32_t find(std::string_view key) const noexcept;
+
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept {
+    return names_.capacity() * sizeof(std::string_view);
+  }
 
  private:
   std::vector<std::string_view> names_;

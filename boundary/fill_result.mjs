@@ -30,24 +30,36 @@ export const HEADER_WORDS = 3;
 export const NEW_CHUNK = 0x40000000;
 export const OWN_STRING = -1;
 
-const { getOwnPropertyDescriptor } = Object;
-const ObjectPrototype = Object.prototype;
+import {
+  ObjectHasOwn,
+  ObjectPrototype,
+  ReflectGetOwnPropertyDescriptor,
+  StringPrototypeSlice,
+} from './primordials.mjs';
 
-// `fail(code, message)` makes the error a call throws.
-export function createFiller(fail) {
-  // Plain assignment, as a native property set makes it: a setter on
-  // Object.prototype runs, and `__proto__` meets its setter. Strict code
-  // refuses what that skips without a word, a name that Object.prototype
-  // holds read-only or as a getter alone; anything else was thrown by a
-  // setter.
-  function assign(result, key, value) {
-    try {
-      result[key] = value;
-    } catch (error) {
-      const inherited = getOwnPropertyDescriptor(ObjectPrototype, key);
-      if (inherited === undefined || inherited.writable || inherited.set !== undefined) throw error;
-    }
+// Plain assignment, as a native property set makes it: a setter on
+// Object.prototype runs, `__proto__` meets its setter, and what a setter
+// throws reaches the caller as it is. A name that Object.prototype holds
+// read-only or as a getter alone is skipped without a word, as a sloppy
+// assignment skips it. Hosts that can give a sloppy function pass one in
+// (`result[key] = value` in sloppy code); this strict one tells the skipped
+// names before it assigns, since a setter may make its own name read-only
+// and then throw, and that look-up costs more. The result's only prototype
+// is Object.prototype, whose own prototype is fixed at null.
+function strictAssign(result, key, value) {
+  if (key in ObjectPrototype) {
+    const inherited = ReflectGetOwnPropertyDescriptor(ObjectPrototype, key);
+    // The descriptor's fields are read as its own: an accessor's has `get`
+    // and `set`, a data property's `writable`.
+    if (inherited !== undefined && (ObjectHasOwn(inherited, 'get') ? inherited.set === undefined : !inherited.writable)) return;
   }
+  result[key] = value;
+}
+
+// `fail(code, message)` makes the error a call throws; `sloppyAssign`, when
+// given, sets one property as sloppy code does.
+export function createFiller(fail, sloppyAssign = undefined) {
+  const assign = sloppyAssign ?? strictAssign;
 
   function failure(words, last) {
     switch (words[1]) {
@@ -81,7 +93,7 @@ export function createFiller(fail) {
           at = 0;
           end -= NEW_CHUNK;
         }
-        key = text.slice(at, end);
+        key = StringPrototypeSlice(text, at, end);
         at = end;
       }
       end = words[w + 1];
@@ -94,7 +106,7 @@ export function createFiller(fail) {
         at = 0;
         end -= NEW_CHUNK;
       }
-      const value = text.slice(at, end);
+      const value = StringPrototypeSlice(text, at, end);
       at = end;
       assign(result, key, value);
     }

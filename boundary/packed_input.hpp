@@ -18,7 +18,8 @@ namespace argline::boundary {
 // not fit together (a reader fault: the parse then runs on nothing).
 //
 // Example, options [{name: 'é'}], prefixes ['--'], no separators or quotes:
-//   unpack_config("\xC3\xA9\0--\0", {7, 1, 1, 1, 2, 0, 0})
+//   using namespace std::string_view_literals;  // keeps the NULs in the text
+//   unpack_config("\xC3\xA9\0--\0"sv, {7, 1, 1, 1, 2, 0, 0})
 //   // options {"é"}, prefixes {"--"}
 std::optional<ParserConfig> unpack_config(std::string_view packed,
                                           std::span<const std::int32_t> shape);

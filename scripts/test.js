@@ -2,13 +2,16 @@
 
 // Runs the test suites on what is built (`npm run build:all` builds both
 // modules; `npm test` runs it first). Each part can run alone:
+//   node scripts/test.js lint       the lint rule that keeps the boundary's
+//                                   JavaScript on its primordials
 //   node scripts/test.js core       the core's C++ tests, through CTest
-//   node scripts/test.js addon      test/*.test.js on the native build
+//   node scripts/test.js addon      test/*.test.js on the native build, and
+//                                   test/build/ (the build's own tools)
 //   node scripts/test.js wasm       the WebAssembly build's files in
 //                                   test/consumers/ (the addon suites against
 //                                   it, beside the native build, in browsers)
 //   node scripts/test.js consumers  the rest of test/consumers/
-//   node scripts/test.js            all four
+//   node scripts/test.js            all five
 // The JavaScript parts asked for run as one `node --test`, so that their
 // files run side by side. Stops at the first step that fails.
 const { execFileSync } = require('node:child_process');
@@ -37,7 +40,7 @@ function testFiles(folder, keep) {
 }
 
 const javascriptParts = {
-  addon: () => testFiles('', () => true),
+  addon: () => [...testFiles('', () => true), ...testFiles('build', () => true)],
   wasm: () => testFiles('consumers', (file) => wasmFiles.includes(file)),
   consumers: () => testFiles('consumers', (file) => !wasmFiles.includes(file)),
 };
@@ -48,11 +51,14 @@ function run(command, args) {
 }
 
 function main() {
-  const known = ['core', ...Object.keys(javascriptParts)];
+  const known = ['lint', 'core', ...Object.keys(javascriptParts)];
   const asked = process.argv.length > 2 ? process.argv.slice(2) : known;
   const unknown = asked.filter((part) => !known.includes(part));
   if (unknown.length > 0) throw new Error(`unknown part ${unknown.join(', ')}: name some of ${known.join(', ')}`);
 
+  if (asked.includes('lint')) {
+    run(process.execPath, [path.join(root, 'node_modules', 'eslint', 'bin', 'eslint.js'), 'boundary', 'wasm', 'addon']);
+  }
   if (asked.includes('core')) {
     run('cmake', ['-S', '.', '-B', coreBuild, '-DARGLINE_BUILD_TESTS=ON']);
     run('cmake', ['--build', coreBuild, '--parallel', jobs]);

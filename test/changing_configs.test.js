@@ -127,6 +127,52 @@ test('configurations that pack alike but differ', async (t) => {
     }
   });
 
+  await t.test('configurations in turn, each changed in place between rounds', () => {
+    // More of them than are remembered, so that some are found again by
+    // object, some after they were let go, and some by their texts.
+    const made = () => Array.from({ length: 20 }, (_, i) =>
+      cfg({
+        options: [{ name: `slot${i}` }, { name: 'mode' }],
+        prefixes: ['--', i % 2 === 0 ? '+' : '/'],
+        separators: ['=', ':'],
+        quotes: [['"', '"'], ["'", "'"]],
+      }),
+    );
+    const text = `x ++a=1 --b:2 "q r" 'y z' w`;
+    const changes = [
+      // A text of the same length, in each list.
+      (config) => (config.prefixes[0] = '++'),
+      (config) => (config.separators[1] = '='),
+      (config) => (config.options[0].name = `${config.options[0].name.slice(0, -1)}#`),
+      (config) => (config.quotes[1][0] = '"'),
+      // A nested array replaced in place, by an equal one and by a Proxy.
+      (config) => (config.quotes[0] = ['"', '"']),
+      (config) => (config.quotes[0] = new Proxy(['"', '"'], {})),
+      (config) => (config.prefixes = new Proxy(['--', '+'], {})),
+    ];
+    for (const change of changes) {
+      const configs = made();
+      for (const config of configs) parser(text, config);
+      for (const [i, config] of configs.entries()) {
+        if (i % 3 === 0) change(config);
+        let got;
+        try {
+          got = { ...parser(text, config) };
+        } catch (error) {
+          got = `${error.code}: ${error.message}`;
+        }
+        let want;
+        try {
+          want = i % 3 === 0 && /Proxy/.test(change) ? 'InvalidArg' : expected(text, config);
+        } catch (error) {
+          want = `${error.code}: ${error.message}`;
+        }
+        if (want === 'InvalidArg') assert.match(got, /^InvalidArg: Given napi value is not an array on ParserConfig/, `${change}`);
+        else assert.deepStrictEqual(got, want, `${change} on configuration ${i}`);
+      }
+    }
+  });
+
   await t.test('a configuration too large to keep, twice', () => {
     const config = cfg({ separators: [...Array.from({ length: 3000 }, (_, i) => `~${i}~`.repeat(8)), '='] });
     const text = '--a=1 --b~7~~7~~7~~7~~7~~7~~7~~7~2 c';

@@ -53,3 +53,34 @@ test('a text or a count that differs gives a packed form of its own', async () =
   assert.notDeepEqual([...moved.shape], [...base.shape]);
   assert.deepEqual([...read(config()).shape], [...base.shape]);
 });
+
+test('configurations used in turn are each recognised, up to how many are remembered', async () => {
+  const { read, asked } = await reader();
+  const { RECENT_CONFIGS } = await import(pathToFileURL(path.join(__dirname, '..', 'boundary', 'recent_configs.mjs')));
+  const configs = Array.from({ length: RECENT_CONFIGS + 1 }, (_, i) => ({ ...config(), prefixes: [`-${i}`] }));
+  const first = configs.slice(0, RECENT_CONFIGS).map(read);
+  // Each again, in turn: the same packed form, and no array asked about.
+  const before = asked.length;
+  configs.slice(0, RECENT_CONFIGS).forEach((c, i) => assert.equal(read(c).shape, first[i].shape));
+  assert.equal(asked.length, before);
+  // One more lets the one used longest ago go: it is read as new, its
+  // arrays asked about again.
+  read(configs[RECENT_CONFIGS]);
+  const afterEviction = asked.length;
+  read(configs[0]);
+  assert.equal(asked.length, afterEviction + 5);
+});
+
+test('a configuration let go is no longer held', { skip: typeof globalThis.Bun !== 'undefined' && 'Bun collects on its own schedule' }, async () => {
+  const { collectGarbage } = require('./support/gc.js');
+  const { read } = await reader();
+  const { RECENT_CONFIGS } = await import(pathToFileURL(path.join(__dirname, '..', 'boundary', 'recent_configs.mjs')));
+  let held = config();
+  read(held);
+  const weak = new WeakRef(held);
+  held = null;
+  for (let i = 0; i < RECENT_CONFIGS; i++) read({ ...config(), prefixes: [`+${i}`] });
+  await new Promise((resolve) => setImmediate(resolve));
+  collectGarbage();
+  assert.equal(weak.deref(), undefined);
+});

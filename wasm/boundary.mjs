@@ -9,41 +9,60 @@
 // host-specific checks come in through `host`.
 //
 // Example:
-//   const parser = createParser({ newInstance: () => instance });
+//   const parser = createParser({ newInstance: () => newInstance(compiled, fillRandom) });
 //   parser('--env=prod', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
 //   // { env: 'prod' }
 
-import { createReader } from '../boundary/read_input.mjs';
+import {
+  ArrayBufferPrototypeGetByteLength,
+  MathMax,
+  MathMin,
+  NativeError,
+  NativeInt32Array,
+  NativeUint8Array,
+  StringFromCharCode,
+  StringPrototypeCharCodeAt,
+  ReflectApply,
+  TypedArrayPrototypeGetLength,
+  WebAssemblyMemoryPrototypeGetBuffer,
+  WebAssemblyRuntimeError,
+  ReflectDefineProperty,
+  FunctionPrototypeSymbolHasInstance,
+  append,
+  listAsArray,
+  newList,
+} from '../boundary/primordials.mjs';
+import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
 import { createFiller } from '../boundary/fill_result.mjs';
+import { decode, encodeInto } from './utf8.mjs';
+import { instantiate as instantiateLater, newInstance as instantiateNow } from './instance.mjs';
 
-// Taken once, so that a caller replacing these globals cannot change how
-// errors are made or strings are converted.
-const NativeError = Error;
-const { isArray: arrayIsArray } = Array;
-const encoder = new TextEncoder();
-// The core never makes invalid UTF-8 of valid input; ignoreBOM keeps a
-// leading U+FEFF, which the default decoder would drop.
-const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-const streamDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+// How every host starts an instance (instance.mjs), for the entries.
+export const newInstance = instantiateNow;
+export const instantiate = instantiateLater;
+
+// The build's own failure, apart from the Node-API status names that
+// describe bad arguments; `code` is defined, so that no setter a caller put
+// on Object.prototype meets it.
+function outOfMemory() {
+  const error = new NativeError('argline: the WebAssembly module ran out of memory');
+  ReflectDefineProperty(error, 'code', {
+    __proto__: null,
+    value: 'ARGLINE_WASM_OUT_OF_MEMORY',
+    writable: true,
+    enumerable: true,
+    configurable: true,
+  });
+  return error;
+}
 
 export function createParser(host) {
-  const isProxy = host.isProxy ?? (() => false);
-  // As Node-API tells arrays: a Proxy is none, and a revoked Proxy makes
-  // Array.isArray throw.
-  function isArray(value) {
-    if (isProxy(value)) return false;
-    try {
-      return arrayIsArray(value);
-    } catch {
-      return false;
-    }
-  }
   const { withInput, fail } = createReader({
-    isArray,
+    isArray: nodeApiIsArray(host.isProxy),
     isNativeError: host.isNativeError,
     maxStringLength: host.maxStringLength,
   });
-  const fill = createFiller(fail);
+  const fill = createFiller(fail, host.assign);
   const module = createModuleCall(host);
 
   const parse = (text, packed, shape, names) => {
@@ -54,12 +73,16 @@ export function createParser(host) {
 
   // Only the first two arguments are read; `length` is 0 as for the addon's
   // function.
+  // A missing argument is undefined: an arguments object would read a
+  // missing index through Object.prototype.
   function parser() {
-    return withInput(arguments[0], arguments[1], parse);
+    const count = arguments.length;
+    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
   }
 
   function tokenize() {
-    return withInput(arguments[0], arguments[1], tokens);
+    const count = arguments.length;
+    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
   }
 
   return { parser, tokenize };
@@ -71,7 +94,7 @@ export function createParser(host) {
 function createModuleCall(host) {
   const maxStringLength = host.maxStringLength;
   // The longest string, as the module's unsigned 32-bit size.
-  const longest = Math.min(maxStringLength, 2 ** 32 - 1);
+  const longest = MathMin(maxStringLength, 2 ** 32 - 1);
   let instance = null;
   let memory = null;
   let bytes = null;
@@ -80,28 +103,41 @@ function createModuleCall(host) {
   const kKeptCapacity = 1 << 16;
   const kKeptMemory = 64 << 20;
   const kLargestBlock = 2 ** 32 - (1 << 16);
-  const kDecodePiece = 64 << 20;
+  // Up to this many bytes, a result string is checked for ASCII first.
+  const kShortString = 2048;
+
+  let words32 = null;
+  let buffer = null;
 
   function exportsOf() {
     if (instance === null) {
       instance = host.newInstance();
-      memory = instance.exports.memory;
-      bytes = new Uint8Array(memory.buffer);
+      memory = instance.memory;
+      remap();
       request = 0;
       capacity = 0;
+      forgetConfig();
     }
-    return instance.exports;
+    return instance;
   }
 
+  function remap() {
+    buffer = WebAssemblyMemoryPrototypeGetBuffer(memory);
+    bytes = new NativeUint8Array(buffer);
+    words32 = new NativeInt32Array(buffer);
+  }
+
+  // The memory's bytes. Growing the memory detaches its buffer, whose views
+  // then have no length: only then are new views made.
   function view() {
-    if (bytes.buffer !== memory.buffer) bytes = new Uint8Array(memory.buffer);
+    if (TypedArrayPrototypeGetLength(bytes) === 0) remap();
     return bytes;
   }
 
-  function outOfMemory() {
-    const error = new NativeError('Out of memory');
-    error.code = 'GenericFailure';
-    return error;
+  // The memory as 32-bit words; the module aligns every block it hands out.
+  function wordView() {
+    if (TypedArrayPrototypeGetLength(bytes) === 0) remap();
+    return words32;
   }
 
   // Makes room for `size` bytes of request, keeping what is written. Sizes
@@ -109,21 +145,13 @@ function createModuleCall(host) {
   // module as signed ones (>>> 0 undoes that).
   function reserve(wasm, size) {
     if (size <= capacity) return;
-    const grown = Math.min(Math.max(size, capacity * 2, 256), kLargestBlock);
+    const grown = MathMin(MathMax(size, capacity * 2, 256), kLargestBlock);
     if (size > grown) throw outOfMemory();
     const block =
       (request === 0 ? wasm.argline_alloc(grown) : wasm.argline_realloc(request, grown)) >>> 0;
     if (block === 0) throw outOfMemory();
     request = block;
     capacity = grown;
-  }
-
-  // A 32-bit little-endian word at byte p of the memory.
-  function putWord(b, p, value) {
-    b[p] = value & 0xff;
-    b[p + 1] = (value >>> 8) & 0xff;
-    b[p + 2] = (value >>> 16) & 0xff;
-    b[p + 3] = value >>> 24;
   }
 
   // Writes `value` as UTF-8 at byte `at` of the request and returns its
@@ -136,7 +164,7 @@ function createModuleCall(host) {
       const p = request + at;
       let i = 0;
       while (i < value.length) {
-        const unit = value.charCodeAt(i);
+        const unit = StringPrototypeCharCodeAt(value, i);
         if (unit >= 0x80) break;
         b[p + i] = unit;
         i++;
@@ -146,33 +174,76 @@ function createModuleCall(host) {
     // Most texts are ASCII: try with one byte per code unit, then give the
     // rest the most it can need, three bytes per code unit.
     reserve(wasm, at + value.length);
-    let { read, written } = encoder.encodeInto(value, view().subarray(request + at, request + capacity));
+    let { read, written } = encodeInto(value, view(), request + at, request + capacity);
     while (read < value.length) {
       reserve(wasm, at + written + 3 * (value.length - read));
-      const rest = encoder.encodeInto(
-        value.substring(read),
-        view().subarray(request + at + written, request + capacity),
-      );
+      const rest = encodeInto(value, view(), request + at + written, request + capacity, read);
       read += rest.read;
       written += rest.written;
     }
     return written;
   }
 
-  // Where the request's parts are: the text at the start, the packed
-  // configuration after it, then the shape words at the next multiple of
-  // four. Byte counts and offsets into the request.
-  let textBytes = 0;
+  // The packed configuration and its shape live in a block of their own,
+  // written again only when the configuration differs from the last one
+  // written (the reader gives a configuration it has seen the same packed
+  // string and shape again); the request holds the text.
+  let config = 0;
+  let configCapacity = 0;
+  let configPacked = null;
+  let configShape = null;
   let packedBytes = 0;
   let shapeAt = 0;
+  let textBytes = 0;
+
+  function forgetConfig() {
+    config = 0;
+    configCapacity = 0;
+    configPacked = null;
+    configShape = null;
+  }
+
+  // Writes the packed configuration and its shape into the configuration
+  // block: the packed bytes, then the shape at the next multiple of four.
+  function writeConfig(wasm, packed, shape) {
+    if (packed === configPacked && shape === configShape) return;
+    configPacked = null;
+    // At most three bytes a code unit, and the words.
+    const most = 3 * packed.length + 4 + 4 * shape[0];
+    if (most > configCapacity) {
+      if (config !== 0) wasm.argline_free(config);
+      config = 0;
+      configCapacity = 0;
+      const size = MathMax(most, 256);
+      const block = wasm.argline_alloc(size) >>> 0;
+      if (block === 0) throw outOfMemory();
+      config = block;
+      configCapacity = size;
+    }
+    packedBytes = encodeInto(packed, view(), config, config + configCapacity).written;
+    shapeAt = config + ((packedBytes + 3) & ~3);
+    const w = wordView();
+    const first = shapeAt >> 2;
+    for (let i = 0; i < shape[0]; i++) w[first + i] = shape[i];
+    if (configCapacity > kKeptCapacity) {
+      // Kept only while small; a large one is written again next time.
+      configShape = null;
+    } else {
+      configPacked = packed;
+      configShape = shape;
+    }
+  }
+
+  function releaseLargeConfig(wasm) {
+    if (configCapacity > kKeptCapacity) {
+      wasm.argline_free(config);
+      forgetConfig();
+    }
+  }
 
   function writeRequest(wasm, text, packed, shape) {
+    writeConfig(wasm, packed, shape);
     textBytes = writeString(wasm, text, 0);
-    packedBytes = writeString(wasm, packed, textBytes);
-    shapeAt = (textBytes + packedBytes + 3) & ~3;
-    reserve(wasm, shapeAt + 4 * shape[0]);
-    const b = view();
-    for (let i = 0; i < shape[0]; i++) putWord(b, request + shapeAt + 4 * i, shape[i]);
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's
@@ -180,93 +251,129 @@ function createModuleCall(host) {
   // memory half updated: the instance is dropped, and the next call starts a
   // fresh one. So is an instance whose memory a large call has grown, to give
   // that memory back.
-  function call(name, text, packed, shape, read) {
+  function callOnce(name, text, packed, shape, read) {
     const wasm = exportsOf();
     try {
       writeRequest(wasm, text, packed, shape);
-      const packedAt = request + textBytes;
       const words = shape[0];
       const response =
         (name === 'argline_parse'
-          ? wasm.argline_parse(request, textBytes, packedAt, packedBytes, request + shapeAt, words, longest)
-          : wasm.argline_tokenize(request, textBytes, packedAt, packedBytes, request + shapeAt, words)) >>> 0;
+          ? wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest)
+          : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words)) >>> 0;
       if (response === 0) throw outOfMemory();
+      // The response is the module's, valid until its next call.
       const result = read(response);
-      wasm.argline_free(response);
-      if (memory.buffer.byteLength > kKeptMemory) {
+      if (TypedArrayPrototypeGetLength(view()) > kKeptMemory) {
         instance = null;
-      } else if (capacity > kKeptCapacity) {
-        wasm.argline_free(request);
-        request = 0;
-        capacity = 0;
+      } else {
+        if (capacity > kKeptCapacity) {
+          wasm.argline_free(request);
+          request = 0;
+          capacity = 0;
+        }
+        releaseLargeConfig(wasm);
       }
       return result;
     } catch (error) {
       instance = null;
       // A trap is the core running out of memory: built without exceptions,
       // a failed allocation aborts.
-      throw error instanceof WebAssembly.RuntimeError ? outOfMemory() : error;
+      throw FunctionPrototypeSymbolHasInstance(WebAssemblyRuntimeError, error) ? outOfMemory() : error;
     }
   }
 
-  // Hosts' decoders refuse some long inputs that make valid strings (Node.js
-  // caps one decode near 512 MiB of bytes), so long texts are decoded in
-  // pieces; the streaming decoder carries a character cut at a piece's end
-  // over to the next.
-  function decodeLong(b, start, end) {
-    let text = '';
-    for (let at = start; at < end; at += kDecodePiece) {
-      text += streamDecoder.decode(b.subarray(at, Math.min(end, at + kDecodePiece)), { stream: true });
+  // No code of the caller runs between writing a request and reading its
+  // response, so no call should start inside another; should one ever do,
+  // it gets a request block of its own, and the outer call's is as it was.
+  let busy = false;
+  function call(name, text, packed, shape, read) {
+    if (busy) return callNested(name, text, packed, shape, read);
+    busy = true;
+    try {
+      return callOnce(name, text, packed, shape, read);
+    } finally {
+      busy = false;
     }
-    return text + streamDecoder.decode();
   }
 
-  // Short ASCII strings, most keys and values, are cheaper to build code unit
-  // by code unit than through TextDecoder.
+  function callNested(name, text, packed, shape, read) {
+    const outer = {
+      __proto__: null,
+      instance,
+      request,
+      capacity,
+      textBytes,
+      config,
+      configCapacity,
+      configPacked,
+      configShape,
+      packedBytes,
+      shapeAt,
+    };
+    request = 0;
+    capacity = 0;
+    forgetConfig();
+    try {
+      return callOnce(name, text, packed, shape, read);
+    } finally {
+      if (instance === outer.instance) {
+        if (request !== 0) exportsOf().argline_free(request);
+        if (config !== 0) exportsOf().argline_free(config);
+      }
+      request = outer.request;
+      capacity = outer.capacity;
+      textBytes = outer.textBytes;
+      config = outer.config;
+      configCapacity = outer.configCapacity;
+      configPacked = outer.configPacked;
+      configShape = outer.configShape;
+      packedBytes = outer.packedBytes;
+      shapeAt = outer.shapeAt;
+    }
+  }
+
+  // Short ASCII strings, most results, are cheaper to make from their
+  // bytes as code units than through a decoder.
   function decodeAt(b, start, end) {
-    if (end - start > kDecodePiece) return decodeLong(b, start, end);
-    if (end - start > 32) return decoder.decode(b.subarray(start, end));
-    let text = '';
-    for (let i = start; i < end; i++) {
-      const byte = b[i];
-      if (byte >= 0x80) return decoder.decode(b.subarray(start, end));
-      text += String.fromCharCode(byte);
-    }
-    return text;
+    if (end - start > kShortString) return decode(b, start, end);
+    for (let i = start; i < end; i++) if (b[i] >= 0x80) return decode(b, start, end);
+    return ReflectApply(StringFromCharCode, undefined, new NativeUint8Array(buffer, start, end - start));
   }
 
-  const u32 = (b, p) => (b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (b[p + 3] << 24)) >>> 0;
+  // An unsigned 32-bit word at byte p (a multiple of four) of the memory.
+  const u32 = (w, p) => w[p >> 2] >>> 0;
 
   // The result's strings, words and long values' own strings, for the
   // shared filler.
   function readResult(response) {
     const b = view();
-    const stringCount = u32(b, response);
-    const wordCount = u32(b, response + 4);
-    const byteCount = u32(b, response + 8);
-    const ownCount = u32(b, response + 12);
+    const w = wordView();
+    const stringCount = u32(w, response);
+    const wordCount = u32(w, response + 4);
+    const byteCount = u32(w, response + 8);
+    const ownCount = u32(w, response + 12);
     const ends = response + 16;
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
-    const words = new Int32Array(wordCount);
-    for (let i = 0; i < wordCount; i++) words[i] = u32(b, wordsAt + 4 * i);
+    const words = new NativeInt32Array(wordCount);
+    for (let i = 0, at = wordsAt >> 2; i < wordCount; i++) words[i] = w[at + i];
     let owns;
     if (ownCount > 0) {
-      owns = [];
+      owns = newList();
       let start = bytesAt + byteCount;
       for (let i = 0; i < ownCount; i++) {
-        const end = start + u32(b, ownLengths + 4 * i);
-        owns.push(decodeAt(b, start, end));
+        const end = start + u32(w, ownLengths + 4 * i);
+        append(owns, decodeAt(b, start, end));
         start = end;
       }
     }
     if (stringCount === 1) return { strings: decodeAt(b, bytesAt, bytesAt + byteCount), words, owns };
-    const strings = [];
+    const strings = newList();
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
-      const end = bytesAt + u32(b, ends + 4 * i);
-      strings.push(decodeAt(b, start, end));
+      const end = bytesAt + u32(w, ends + 4 * i);
+      append(strings, decodeAt(b, start, end));
       start = end;
     }
     return { strings, words, owns };
@@ -275,15 +382,16 @@ function createModuleCall(host) {
   // The tokens as strings, each the text's bytes at its offset.
   function readTokens(response) {
     const b = view();
-    const count = u32(b, response);
+    const w = wordView();
+    const count = u32(w, response);
     const text = request;
-    const tokens = new Array(count);
+    const tokens = newList();
     for (let i = 0; i < count; i++) {
-      const offset = u32(b, response + 4 + 8 * i);
-      const length = u32(b, response + 8 + 8 * i);
-      tokens[i] = decoder.decode(b.subarray(text + offset, text + offset + length));
+      const offset = u32(w, response + 4 + 8 * i);
+      const length = u32(w, response + 8 + 8 * i);
+      append(tokens, decode(b, text + offset, text + offset + length));
     }
-    return tokens;
+    return listAsArray(tokens);
   }
 
   return {

@@ -11,24 +11,13 @@
 // init also takes the module's URL, a Response, its bytes (ArrayBuffer or
 // typed array) or a compiled WebAssembly.Module, for runtimes that import
 // .wasm files as modules.
-import { createParser } from './boundary.mjs';
+import { createParser, instantiate } from './boundary.mjs';
+import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
 export const backend = 'wasm';
 
-// getRandomValues fills at most 65,536 bytes at a time.
-function wasiImports(memoryOf) {
-  return {
-    wasi_snapshot_preview1: {
-      random_get(pointer, length) {
-        const bytes = new Uint8Array(memoryOf().buffer, pointer, length);
-        for (let at = 0; at < length; at += 65536) {
-          crypto.getRandomValues(bytes.subarray(at, Math.min(length, at + 65536)));
-        }
-        return 0;
-      },
-    },
-  };
-}
+// The module's one import, WASI's random_get, seeds the hash.
+const fillRandom = (bytes) => crypto.getRandomValues(bytes);
 
 // An error of this package's own about loading the module from `where`.
 function notLoaded(where, what) {
@@ -94,14 +83,6 @@ function defaultSource() {
   }
 }
 
-async function instantiate(module) {
-  let memory = null;
-  const instance = await WebAssembly.instantiate(module, wasiImports(() => memory));
-  memory = instance.exports.memory;
-  instance.exports._initialize();
-  return instance;
-}
-
 // Browsers instantiate large modules only asynchronously on their main
 // thread, so a second instance is kept ready: it replaces the running one at
 // once if that one ever has to be dropped, and another is made in the
@@ -113,7 +94,7 @@ let running = null;
 
 function prepareSpare() {
   spare = null;
-  instantiate(compiled).then(
+  instantiate(compiled, fillRandom).then(
     (instance) => {
       spare = instance;
     },
@@ -125,7 +106,7 @@ function nextInstance() {
   const next = running ?? spare;
   if (next === null) {
     const error = new Error('argline: the WebAssembly module is being restarted; try again');
-    error.code = 'GenericFailure';
+    error.code = 'ARGLINE_WASM_RESTARTING';
     throw error;
   }
   if (running !== null) {
@@ -138,8 +119,7 @@ function nextInstance() {
 
 const boundary = createParser({
   newInstance: nextInstance,
-  // V8's longest string, in characters (Chromium, Deno, Cloudflare Workers).
-  maxStringLength: 2 ** 29 - 24,
+  maxStringLength: DEFAULT_MAX_STRING_LENGTH,
   // Error.isError tells real Error objects apart the way the host does;
   // without it, the tag that Object.prototype.toString reads is the nearest.
   isNativeError:
@@ -156,7 +136,7 @@ let initializing = null;
 export function init(source) {
   initializing ??= (async () => {
     compiled = await compile(await (source ?? defaultSource()));
-    [running, spare] = await Promise.all([instantiate(compiled), instantiate(compiled)]);
+    [running, spare] = await Promise.all([instantiate(compiled, fillRandom), instantiate(compiled, fillRandom)]);
     ready = true;
   })().catch((error) => {
     initializing = null;
@@ -174,14 +154,16 @@ function notInitialized() {
 
 export function parser() {
   if (!ready) throw notInitialized();
-  return boundary.parser(arguments[0], arguments[1]);
+  const count = arguments.length;
+  return boundary.parser(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined);
 }
 
 // The tokens of `text` under the configuration's quote pairs, as strings; the
 // configuration is read and checked exactly as by parser.
 export function tokenize() {
   if (!ready) throw notInitialized();
-  return boundary.tokenize(arguments[0], arguments[1]);
+  const count = arguments.length;
+  return boundary.tokenize(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined);
 }
 
 export default { parser, tokenize, backend, init };

@@ -12,12 +12,15 @@
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
 // Both return 0 when the packed configuration does not fit its shape or
-// memory cannot grow.
+// the response's block cannot be had. The response lives in a block the
+// module keeps, valid until the next call: the caller frees nothing. Running out of memory anywhere else
+// traps: the module is built without exceptions, so a failed allocation
+// aborts, and the boundary then starts a fresh instance.
 //
 // Example (JavaScript):
 //   const block = exports.argline_alloc(size);  // ...text, packed, shape...
 //   const response = exports.argline_parse(text, n, packed, m, shape, k, max);
-//   // ...read it..., then exports.argline_free(response)
+//   // ...read it before the next call
 
 #include <argline.hpp>
 
@@ -36,13 +39,38 @@ namespace {
 
 // One instance runs one call at a time.
 boundary::ConfigCache configs;
+// What a call works in, kept for the next: the encoded result, and the block
+// its response is written into, each kept while at most kKeptBytes.
+boundary::EncodedResult kept_result;
+unsigned char* response_block = nullptr;
+std::size_t response_capacity = 0;
+constexpr std::size_t kKeptBytes = 64 * 1024;
 
-// Writes a response into one block of malloc'd memory, which the caller
-// frees with argline_free.
+// Room for a response of `size` bytes, valid until the next call; nullptr
+// when memory cannot grow.
+unsigned char* response_room(std::size_t size) {
+  if (size == 0) size = 1;
+  if (size > response_capacity || (response_capacity > kKeptBytes && size <= kKeptBytes)) {
+    std::free(response_block);
+    response_block = static_cast<unsigned char*>(std::malloc(size));
+    response_capacity = response_block == nullptr ? 0 : size;
+  }
+  return response_block;
+}
+
+// Gives back the room a large result took.
+void release_large_result() {
+  if (kept_result.bytes.capacity() > kKeptBytes || kept_result.words.capacity() > kKeptBytes / 4 ||
+      !kept_result.own_strings.empty()) {
+    kept_result = {};
+  }
+}
+
+// Writes a response into the kept response block, which the caller reads
+// before its next call.
 class ResponseWriter {
  public:
-  explicit ResponseWriter(std::size_t size)
-      : start_(static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size))), at_(start_) {}
+  explicit ResponseWriter(std::size_t size) : start_(response_room(size)), at_(start_) {}
 
   bool ok() const { return start_ != nullptr; }
   unsigned char* release() { return start_; }
@@ -125,11 +153,12 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
       config_of(packed, packed_bytes, shape, shape_words);
   if (config == nullptr) return nullptr;
   const std::string_view view(text, text_bytes);
-  argline::boundary::EncodedResult result;
   argline::boundary::encode_result(argline::run_parser(view, config->compiled), config->names,
-                                   max_string_bytes, result,
+                                   max_string_bytes, kept_result,
                                    config->plain && argline::boundary::is_plain(view));
-  return write_result(result);
+  unsigned char* response = write_result(kept_result);
+  release_large_result();
+  return response;
 }
 
 // Splits the text into tokens with the configuration's quote pairs; the
@@ -143,7 +172,7 @@ __attribute__((export_name("argline_tokenize"))) unsigned char* argline_tokenize
   if (config == nullptr) return nullptr;
   std::vector<argline::QuotePair> pairs;
   for (const std::vector<std::string>& entry : config->compiled.config().quotes) {
-    if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
+    if (argline::forms_quote_pair(entry)) pairs.push_back({entry[0], entry[1]});
   }
   const std::string_view view(text, text_bytes);
   return write_tokens(view, argline::tokenize(view, pairs));

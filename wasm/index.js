@@ -7,14 +7,15 @@
 //
 // Everything it needs is reached by literal `require` calls, so that a
 // bundler carries it along and the bundle runs with no file beside it: the
-// boundary (an ES module, which Node.js 20.19 and 22.12 on load
-// synchronously) and the module's bytes, packed as base64 text into
+// boundary (its ES modules linked into one CommonJS file by wasm/build.js,
+// so that module systems without require() of ES modules, such as Jest's,
+// load it too) and the module's bytes, packed as base64 text into
 // argline-bytes.js.
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const util = require('node:util');
-const { createParser } = require('./boundary.mjs');
+const { createParser, newInstance } = require('./boundary.cjs');
 
 // A module built in this checkout comes first, as with the native binary;
 // the packaged one next. A bundle has neither the checkout nor __dirname.
@@ -48,27 +49,12 @@ function moduleBytes() {
   throw error;
 }
 
-// The module's only import: WASI's random_get, which seeds the hash.
-function wasiImports(memoryOf) {
-  return {
-    wasi_snapshot_preview1: {
-      random_get(pointer, length) {
-        crypto.randomFillSync(new Uint8Array(memoryOf().buffer, pointer, length));
-        return 0;
-      },
-    },
-  };
-}
-
+// The module's only import, WASI's random_get, seeds the hash.
+const fillRandom = crypto.randomFillSync;
 const compiled = new WebAssembly.Module(moduleBytes());
 const { parser, tokenize } = createParser({
-  newInstance() {
-    let memory = null;
-    const instance = new WebAssembly.Instance(compiled, wasiImports(() => memory));
-    memory = instance.exports.memory;
-    instance.exports._initialize();
-    return instance;
-  },
+  newInstance: () => newInstance(compiled, fillRandom),
+  assign: require('./sloppy_assign.js'),
   maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
   isNativeError: util.types.isNativeError,
   isProxy: util.types.isProxy,

@@ -10,6 +10,11 @@
 //   floor.prepare(argline.parser(text, config));  // the pairs to build
 //   floor.parser(text, config);                    // the calls alone
 //   floor.mark();                                  // a no-op to dump counts at
+//
+// `cross(text, packed, words)` is the floor of the one-crossing design
+// instead: the arguments `parse` takes (two strings, each read in one UTF-8
+// write, and an Int32Array), and a string made of bytes given to
+// `setReplies` beforehand as its result: the one its last word names.
 #include <node_api.h>
 
 #include <stdlib.h>
@@ -163,6 +168,70 @@ static napi_value floor_prepare(napi_env env, napi_callback_info info) {
   return NULL;
 }
 
+static struct pair* replies = NULL;
+static size_t reply_count = 0;
+
+// setReplies(strings): the bytes `cross` returns as a string, by number.
+static napi_value floor_set_replies(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value list;
+  uint32_t count = 0;
+  if (napi_get_cb_info(env, info, &argc, &list, NULL, NULL) != napi_ok ||
+      napi_get_array_length(env, list, &count) != napi_ok) {
+    return fail(env);
+  }
+  for (size_t i = 0; i < reply_count; i++) free(replies[i].value);
+  free(replies);
+  replies = calloc(count ? count : 1, sizeof *replies);
+  reply_count = 0;
+  if (replies == NULL) return fail(env);
+  for (uint32_t i = 0; i < count; i++) {
+    napi_value value;
+    if (napi_get_element(env, list, i, &value) != napi_ok) return fail(env);
+    replies[i].value = copy_string(env, value, &replies[i].value_length);
+    if (replies[i].value == NULL) return fail(env);
+    reply_count = i + 1;
+  }
+  if (!grow(1024)) return fail(env);
+  return NULL;
+}
+
+// One write when the buffer has room for the string at three bytes a
+// UTF-16 unit; the buffer grows to that once and is kept.
+static int read_in_one_write(napi_env env, napi_value value) {
+  size_t units = 0;
+  size_t copied = 0;
+  if (napi_get_value_string_utf8(env, value, buffer, buffer_size, &copied) != napi_ok) {
+    return 0;
+  }
+  if (copied + 4 < buffer_size) return 1;
+  if (napi_get_value_string_utf16(env, value, NULL, 0, &units) != napi_ok) return 0;
+  if (!grow(3 * units + 5)) return 0;
+  return napi_get_value_string_utf8(env, value, buffer, buffer_size, &copied) == napi_ok;
+}
+
+static napi_value floor_cross(napi_env env, napi_callback_info info) {
+  size_t argc = 3;
+  napi_value argv[3] = {NULL, NULL, NULL};
+  napi_typedarray_type type;
+  size_t length = 0;
+  void* data = NULL;
+  napi_value result;
+  if (napi_get_cb_info(env, info, &argc, argv, NULL, NULL) != napi_ok ||
+      !read_in_one_write(env, argv[0]) || !read_in_one_write(env, argv[1]) ||
+      napi_get_typedarray_info(env, argv[2], &type, &length, &data, NULL, NULL) != napi_ok ||
+      length == 0) {
+    return fail(env);
+  }
+  const size_t which = (size_t)((const int32_t*)data)[length - 1];
+  if (which >= reply_count ||
+      napi_create_string_utf8(env, replies[which].value, replies[which].value_length,
+                              &result) != napi_ok) {
+    return fail(env);
+  }
+  return result;
+}
+
 // A call that does nothing: the instruction counter dumps its counts as it
 // enters, which splits a run into phases.
 static napi_value floor_mark(napi_env env, napi_callback_info info) {
@@ -184,5 +253,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   export_function(env, exports, "parser", floor_parser_entry);
   export_function(env, exports, "prepare", floor_prepare);
   export_function(env, exports, "mark", floor_mark);
+  export_function(env, exports, "setReplies", floor_set_replies);
+  export_function(env, exports, "cross", floor_cross);
   return exports;
 }

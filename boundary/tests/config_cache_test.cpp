@@ -48,32 +48,73 @@ TEST(ConfigCache, FindsAConfigurationAgainByItsBytesAndShape) {
   EXPECT_EQ(cache.find_or_compile(dash.bytes, dash.shape), first);
 }
 
-TEST(ConfigCache, KeepsTheMostRecentlyUsed) {
+// What keeping one configuration of prefixes charges the budget.
+std::size_t kept_bytes_of(const Packed& packed) {
   ConfigCache cache;
+  EXPECT_NE(cache.find_or_compile(packed.bytes, packed.shape), nullptr);
+  return cache.kept_bytes();
+}
+
+TEST(ConfigCache, KeepsTheMostRecentlyUsedWithinItsBudget) {
   std::vector<Packed> packs;
-  for (std::size_t i = 0; i <= ConfigCache::kMostConfigs; ++i) {
-    packs.push_back(prefixes({std::string(i + 1, '-')}));
-  }
+  for (std::size_t i = 0; i < 40; ++i) packs.push_back(prefixes({std::string(i + 1, '-')}));
+  // Room for about four of them.
+  const std::size_t budget = 4 * kept_bytes_of(packs.back());
+  ConfigCache cache(budget);
   const CachedConfig* kept = cache.find_or_compile(packs[0].bytes, packs[0].shape);
   for (std::size_t i = 1; i < packs.size(); ++i) {
     cache.find_or_compile(packs[i].bytes, packs[i].shape);
+    EXPECT_LE(cache.kept_bytes(), budget) << "after " << i;
     // Used again each time, so it is never the one to go.
     EXPECT_EQ(cache.find_or_compile(packs[0].bytes, packs[0].shape), kept);
   }
+  EXPECT_GE(cache.kept_count(), 2u);
+  EXPECT_LE(cache.kept_count(), 5u);
   // Every configuration, kept or compiled anew, is its own.
   for (std::size_t i = 0; i < packs.size(); ++i) {
     const CachedConfig* config = cache.find_or_compile(packs[i].bytes, packs[i].shape);
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->compiled.config().prefixes.front(), std::string(i + 1, '-'));
+    EXPECT_LE(cache.kept_bytes(), budget);
   }
 }
 
-TEST(ConfigCache, ALargeConfigurationServesItsCallAndAMalformedOneNone) {
-  ConfigCache cache;
-  const Packed large = prefixes({std::string(ConfigCache::kMostPackedBytes, 'x')});
+// The charge is what keeping costs: a configuration's texts, twice (packed
+// and unpacked), and its searches, which grow with the texts too.
+TEST(ConfigCache, ChargesTheTextsAndWhatIsCompiledFromThem) {
+  struct Case {
+    std::string name;
+    Packed packed;
+    std::size_t text_bytes;
+  };
+  std::vector<std::string> many;
+  std::size_t many_bytes = 0;
+  for (int i = 0; i < 5000; ++i) {
+    many.push_back("--prefix-number-" + std::to_string(i) + "-");
+    many_bytes += many.back().size();
+  }
+  const std::vector<Case> cases = {
+      {"one long text", prefixes({std::string(100 * 1024, 'x')}), 100 * 1024},
+      {"5,000 texts", prefixes(many), many_bytes},
+  };
+  for (const Case& c : cases) {
+    const std::size_t charged = kept_bytes_of(c.packed);
+    EXPECT_GE(charged, 2 * c.text_bytes) << c.name;
+    EXPECT_LE(charged, ConfigCache::kBudgetBytes / 4) << c.name;
+  }
+}
+
+TEST(ConfigCache, OneLargerThanItsBudgetServesItsCallAndAMalformedOneNone) {
+  const Packed small = prefixes({"-"});
+  const Packed large = prefixes({std::string(64 * 1024, 'x')});
+  ConfigCache cache(kept_bytes_of(large) - 1);
+  ASSERT_NE(cache.find_or_compile(small.bytes, small.shape), nullptr);
   const CachedConfig* config = cache.find_or_compile(large.bytes, large.shape);
   ASSERT_NE(config, nullptr);
-  EXPECT_EQ(config->compiled.config().prefixes.front().size(), ConfigCache::kMostPackedBytes);
+  EXPECT_EQ(config->compiled.config().prefixes.front().size(), 64u * 1024);
+  // Not kept, and it took nothing kept away.
+  EXPECT_EQ(cache.kept_count(), 1u);
+  EXPECT_LT(cache.kept_bytes(), kept_bytes_of(large));
   const std::vector<std::int32_t> broken = {6, 0, 1, 9, 0, 0};
   EXPECT_EQ(cache.find_or_compile("ab\0"s, broken), nullptr);
 }

@@ -29,6 +29,9 @@ class InlineList {
     spilled_.push_back(item);
   }
 
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept { return spilled_.capacity() * sizeof(T); }
+
   std::span<const T> items() const noexcept {
     return spilled_.empty() ? std::span<const T>(inline_.data(), size_)
                             : std::span<const T>(spilled_);

@@ -14,16 +14,23 @@ function wasmFile() {
   return fs.existsSync(built) ? built : path.join(root, 'wasm', 'argline.wasm');
 }
 
+// A route for every ES module in `folder`, under `prefix`.
+function modulesOf(folder, prefix) {
+  const entries = fs
+    .readdirSync(folder)
+    .filter((file) => file.endsWith('.mjs'))
+    .map((file) => [`${prefix}${file}`, [path.join(folder, file), 'text/javascript']]);
+  return Object.fromEntries(entries);
+}
+
 const routes = {
   '/': [path.join(__dirname, 'index.html'), 'text/html; charset=utf-8'],
   '/index.html': [path.join(__dirname, 'index.html'), 'text/html; charset=utf-8'],
   '/playground.mjs': [path.join(__dirname, 'playground.mjs'), 'text/javascript'],
-  '/argline/browser.mjs': [path.join(root, 'wasm', 'browser.mjs'), 'text/javascript'],
-  '/argline/boundary.mjs': [path.join(root, 'wasm', 'boundary.mjs'), 'text/javascript'],
-  // Where the boundary imports the reader and filler it shares with the
-  // native build from, ../boundary/ beside the browser entry's folder.
-  '/boundary/read_input.mjs': [path.join(root, 'boundary', 'read_input.mjs'), 'text/javascript'],
-  '/boundary/fill_result.mjs': [path.join(root, 'boundary', 'fill_result.mjs'), 'text/javascript'],
+  // The browser entry and the modules it imports: wasm/ as /argline/, and
+  // the modules it shares with the native build from ../boundary/ beside it.
+  ...modulesOf(path.join(root, 'wasm'), '/argline/'),
+  ...modulesOf(path.join(root, 'boundary'), '/boundary/'),
   '/argline/argline.wasm': [wasmFile, 'application/wasm'],
 };
 

@@ -2,8 +2,8 @@
 
 // The packed tarball installed into an empty project and used where the
 // README says it works without a bundler: Deno 2 with only the permissions
-// the README names, Jest with the jsdom environment and the README's one
-// setting, and code written for both server and browser (the README's
+// the README names, Jest in its node and jsdom environments with no setting,
+// and code written for both server and browser (the README's
 // browser snippet) under Node.js. Deno comes from the tool cache, Jest from
 // the project's devDependencies.
 const assert = require('node:assert/strict');
@@ -29,13 +29,22 @@ const files = {
   'wasm.mjs':
     "import wasm, { init, parser, tokenize } from 'argline/wasm';\nawait init();\n" +
     `console.log(JSON.stringify([wasm.backend, ${call}, tokenize('a "b c"', ${JSON.stringify(config)})]));\n`,
-  'parse.test.js':
-    "const { parser, backend } = require('argline');\n\n" +
-    "test('parses under jsdom with the native module', () => {\n" +
-    "  expect(typeof document.createElement).toBe('function');\n" +
-    "  expect(backend).toBe('native');\n" +
-    `  expect(${call}).toEqual(${JSON.stringify(expected)});\n` +
-    '});\n',
+  // The same test under each environment: the backend the run expects for
+  // `argline`, and WebAssembly for `argline/wasm`.
+  ...Object.fromEntries(
+    [['node', 'node'], ['jsdom', require.resolve('jest-environment-jsdom')]].map(([name, environment]) => [
+      `${name}.test.js`,
+      `/** @jest-environment ${environment} */\n` +
+        "const argline = require('argline');\nconst wasm = require('argline/wasm');\n\n" +
+        `test('parses under ${name}', () => {\n` +
+        `  expect(typeof document).toBe(${JSON.stringify(name === 'jsdom' ? 'object' : 'undefined')});\n` +
+        "  expect([argline.backend, wasm.backend]).toEqual([process.env.EXPECTED_BACKEND, 'wasm']);\n" +
+        `  expect(argline.${call}).toEqual(${JSON.stringify(expected)});\n` +
+        `  expect(wasm.${call}).toEqual(${JSON.stringify(expected)});\n` +
+        `  expect(wasm.tokenize('a "b c"', ${JSON.stringify(config)})).toEqual(['a', 'b c']);\n` +
+        '});\n',
+    ]),
+  ),
 };
 
 let project;
@@ -104,26 +113,37 @@ describe('Deno 2.9.6', () => {
   });
 });
 
-describe('Jest 30 with the jsdom environment', () => {
-  const jest = (jestConfig) => {
+describe('Jest 30, in the node and jsdom environments', () => {
+  const jest = (jestConfig, env) => {
     fs.writeFileSync(path.join(project, 'jest.config.json'), JSON.stringify(jestConfig));
-    return attempt(process.execPath, [
-      path.join(root, 'node_modules', 'jest', 'bin', 'jest.js'),
-      '--config', 'jest.config.json', '--rootDir', project, '--ci', '--no-cache',
-    ]);
+    return attempt(
+      process.execPath,
+      [path.join(root, 'node_modules', 'jest', 'bin', 'jest.js'), '--config', 'jest.config.json', '--rootDir', project, '--ci', '--no-cache'],
+      env,
+    );
   };
-  // "jsdom" as the README writes it, found in the checkout here.
-  const jsdom = require.resolve('jest-environment-jsdom');
+  const prebuilt = () => path.join(project, 'node_modules', 'argline', 'prebuilds', 'linux-x64');
 
-  it("runs with the README's one setting: the Node.js export conditions", () => {
-    const result = jest({ testEnvironment: jsdom, testEnvironmentOptions: { customExportConditions: ['node', 'node-addons'] } });
-    assert.equal(result.status, 0, result.stdout + result.stderr);
-    assert.match(result.stderr, /Tests: +1 passed, 1 total/);
-  });
+  // Jest's module system has no require() of ES modules, and its jsdom
+  // environment resolves the browser condition and has no TextEncoder.
+  const runs = [
+    { name: 'no setting', jestConfig: {}, backend: 'native' },
+    { name: 'the Node.js export conditions', jestConfig: { testEnvironmentOptions: { customExportConditions: ['node', 'node-addons'] } }, backend: 'native' },
+    { name: 'ARGLINE_FORCE_WASM=1', jestConfig: {}, env: { ARGLINE_FORCE_WASM: '1' }, backend: 'wasm' },
+    { name: 'no binary that fits', jestConfig: {}, withoutBinary: true, backend: 'wasm' },
+  ];
 
-  it('fails without it, on the browser build, which is an ES module', () => {
-    const result = jest({ testEnvironment: jsdom });
-    assert.notEqual(result.status, 0);
-    assert.match(result.stdout + result.stderr, /browser\.mjs/);
-  });
+  for (const { name, jestConfig, env = {}, withoutBinary = false, backend } of runs) {
+    it(`${name}: argline runs ${backend}, argline/wasm WebAssembly`, (t) => {
+      if (withoutBinary) fs.renameSync(prebuilt(), `${prebuilt()}.away`);
+      try {
+        const result = jest(jestConfig, { ...env, EXPECTED_BACKEND: backend });
+        t.diagnostic(result.stderr.trim());
+        assert.equal(result.status, 0, result.stdout + result.stderr);
+        assert.match(result.stderr, /Tests: +2 passed, 2 total/);
+      } finally {
+        if (withoutBinary) fs.renameSync(`${prebuilt()}.away`, prebuilt());
+      }
+    });
+  }
 });

@@ -137,11 +137,12 @@ function moduleStatusNames() {
 
 // The codes of the package's own errors, as its scripts set them.
 function packageOwnCodes() {
-  const scripts = ['index.js', 'native.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
+  const scripts = ['index.js', 'load.js', 'native.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
     .filter((file) => /\.m?js$/.test(file));
   const codes = new Set();
   for (const file of scripts) {
-    for (const [, code] of fs.readFileSync(path.join(root, file), 'utf8').matchAll(/\.code = '(ARGLINE_\w+)'/g)) codes.add(code);
+    const source = fs.readFileSync(path.join(root, file), 'utf8');
+    for (const [, code] of source.matchAll(/(?:\.code = |value: )'(ARGLINE_\w+)'/g)) codes.add(code);
   }
   assert.ok(codes.size > 0);
   return [...codes].sort();
@@ -183,7 +184,12 @@ describe('the packed tarball', () => {
     const prebuilds = packedFiles.filter((file) => file.startsWith('prebuilds/'));
     for (const name of requiredPrebuilds) assert.ok(prebuilds.includes(`prebuilds/${name}/argline.node`), name);
     assert.deepEqual(prebuilds.filter((file) => !knownPrebuilds.some((name) => file === `prebuilds/${name}/argline.node`)), []);
-    const strays = packedFiles.filter((file) => /^(test|build|examples|bench|fuzz|scripts|node_modules|\.ci|core\/tests)\//.test(file));
+    // Of scripts/, only the module linker, which a source build runs.
+    const strays = packedFiles.filter(
+      (file) =>
+        /^(test|build|examples|bench|fuzz|scripts|node_modules|\.ci|core\/tests)\//.test(file) &&
+        file !== 'scripts/link-modules.mjs',
+    );
     assert.deepEqual(strays, []);
   });
 

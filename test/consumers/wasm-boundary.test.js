@@ -237,7 +237,7 @@ describe('an instance that fails inside a call', () => {
           return instance.exports.argline_parse(...args);
         };
         made.push(instance);
-        return { exports };
+        return exports;
       },
       maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
       isNativeError: util.types.isNativeError,
@@ -248,7 +248,10 @@ describe('an instance that fails inside a call', () => {
 
   const failures = [
     ['a trap is reported as running out of memory', () => new WebAssembly.RuntimeError('unreachable'),
-      (e) => e instanceof Error && e.code === 'GenericFailure' && e.message === 'Out of memory'],
+      (e) =>
+        e instanceof Error &&
+        e.code === 'ARGLINE_WASM_OUT_OF_MEMORY' &&
+        e.message === 'argline: the WebAssembly module ran out of memory'],
     ['a host RangeError reaches the caller', () => new RangeError('Maximum call stack size exceeded'),
       (e) => e instanceof RangeError],
   ];
@@ -300,7 +303,7 @@ describe('the package entry chooses a build', () => {
       // The package's scripts, with the boundary and whatever ES modules it imports.
       const modulesIn = (folder) =>
         fs.readdirSync(path.join(root, folder)).filter((file) => file.endsWith('.mjs')).map((file) => `${folder}/${file}`);
-      const scripts = ['index.js', 'native.js', 'index.mjs', 'wasm/index.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
+      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
       for (const file of scripts) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));

@@ -23,8 +23,10 @@ const { conversion } = messages;
 const thrownError = new Error('thrown by caller code');
 const thrownString = 'a string thrown by caller code';
 
+// A descriptor of its own fields only, whatever Object.prototype holds.
 function throwingGetter(value) {
   return {
+    __proto__: null,
     get() {
       throw value;
     },
@@ -35,7 +37,7 @@ function throwingGetter(value) {
 function configWith(field, descriptor) {
   const config = empty();
   delete config[field];
-  return Object.defineProperty(config, field, descriptor);
+  return Object.defineProperty(config, field, { __proto__: null, ...descriptor });
 }
 
 function arrayWithThrowingElement(index, value) {

@@ -1,6 +1,7 @@
 // A configuration compiled once, for parsing any number of texts with it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -39,6 +40,10 @@ class CompiledConfig {
 
   // The configuration it was compiled from.
   const ParserConfig& config() const noexcept;
+
+  // The bytes it holds, its texts and its searches: what keeping it costs.
+  // Counted once, at compile().
+  std::size_t footprint() const noexcept;
 
  private:
   friend struct detail::Compiled;

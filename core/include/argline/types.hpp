@@ -20,10 +20,16 @@ struct ParserConfig {
   std::vector<OptionConfig> options;
   std::vector<std::string> prefixes;
   std::vector<std::string> separators;
-  // Only entries with exactly two texts (open, close) form a quote pair;
-  // every other entry is ignored.
+  // Only entries with exactly two texts (open, close) form a quote pair
+  // (forms_quote_pair); every other entry is ignored.
   std::vector<std::vector<std::string>> quotes;
 };
+
+// The key under which positional tokens beyond the option names collect.
+inline constexpr std::string_view kCollectorKey = "__text";
+
+// Whether a `quotes` entry is a quote pair: exactly two texts, open and close.
+inline bool forms_quote_pair(const std::vector<std::string>& entry) { return entry.size() == 2; }
 
 // An opening and a closing delimiter, viewing the texts of one `quotes` entry.
 struct QuotePair {

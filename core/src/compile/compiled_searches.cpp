@@ -11,7 +11,7 @@ namespace {
 InlineList<QuotePair> quote_pairs(const std::vector<std::vector<std::string>>& quotes) {
   InlineList<QuotePair> pairs(quotes.size());
   for (const std::vector<std::string>& entry : quotes) {
-    if (entry.size() == 2) pairs.push_back({entry[0], entry[1]});
+    if (forms_quote_pair(entry)) pairs.push_back({entry[0], entry[1]});
   }
   return pairs;
 }
@@ -37,6 +37,11 @@ CompiledSearches::CompiledSearches(const ParserConfig& config, const SearchPaths
       separators_(views_of(config.separators)),
       walk_(pairs_.items(), paths),
       rules_(option_names_.items(), prefixes_.items(), separators_.items(), paths) {}
+
+std::size_t CompiledSearches::footprint() const noexcept {
+  return pairs_.footprint() + option_names_.footprint() + prefixes_.footprint() +
+         separators_.footprint() + walk_.footprint() + rules_.footprint();
+}
 
 ParsedValues CompiledSearches::parse(std::string_view text) const {
   ParsedValues values;

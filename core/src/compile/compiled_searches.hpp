@@ -32,6 +32,9 @@ class CompiledSearches {
   // rules as the walk finds it.
   ParsedValues parse(std::string_view text) const;
 
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept;
+
  private:
   InlineList<QuotePair> pairs_;
   InlineList<std::string_view> option_names_;

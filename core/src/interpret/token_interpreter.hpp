@@ -18,7 +18,6 @@
 
 namespace argline::detail {
 
-constexpr std::string_view kCollectorKey = "__text";
 // Padded so that a 16-byte move may copy it.
 inline constexpr char kFlagBytes[ValueStore::kMove] = "true";
 constexpr std::string_view kFlagValue(kFlagBytes, 4);

@@ -86,6 +86,11 @@ class TokenRules {
     return found ? SeparatorAt{found->offset, found->length} : SeparatorAt{};
   }
 
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept {
+    return prefix_matcher_.footprint() + separator_finder_.footprint();
+  }
+
  private:
   std::span<const std::string_view> option_names_;
   PrefixMatcher prefix_matcher_;

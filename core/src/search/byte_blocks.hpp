@@ -57,8 +57,10 @@ class ByteList {
 // One block of 64 bytes, read once, asked about several times.
 //
 // Example:
-//   Block64 block(text.data() + at);          // 64 bytes must be readable
-//   std::uint64_t spaces = block.equal(' ');  // bit i: text[at + i] == ' '
+//   ByteList spaces;
+//   spaces.add(' ');
+//   Block64 block(text.data() + at);                 // 64 bytes must be readable
+//   std::uint64_t found = block.equal_any(spaces);   // bit i: text[at + i] == ' '
 class Block64 {
  public:
   explicit Block64(const char* bytes) noexcept {
@@ -78,13 +80,6 @@ class Block64 {
       }
     }
 #endif
-  }
-
-  // The bytes equal to `byte`.
-  std::uint64_t equal(unsigned char byte) const noexcept {
-    ByteList one;
-    one.add(byte);
-    return equal_any(one);
   }
 
   // The bytes equal to any byte of `list`.
@@ -212,21 +207,19 @@ class Block64 {
 #endif
 };
 
-// Finds the bytes of a ByteList in blocks, with the list spread out once.
+// Finds the bytes of a ByteList in blocks, with the list spread out once on
+// SSE2.
 // Up to four bytes cost four compares per 16 bytes, up to eight cost eight.
 class ByteFinder {
  public:
   // `list` must not be empty.
-  explicit ByteFinder(const ByteList& list) noexcept : list_(list), wide_(list.size() > 4) {
-#if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
+  explicit ByteFinder(const ByteList& list) noexcept : list_(list) {
+#if ARGLINE_BLOCKS_SSE2
+    wide_ = list.size() > 4;
     for (std::size_t i = 0; i < ByteList::kCapacity; ++i) {
       // Unused places repeat the first byte, which finds nothing new.
       const unsigned char byte = list[i < list.size() ? i : 0];
-#if ARGLINE_BLOCKS_SSE2
       spread_[i] = _mm_set1_epi8(static_cast<char>(byte));
-#else
-      spread_[i] = vdupq_n_u8(byte);
-#endif
     }
 #endif
   }
@@ -265,13 +258,13 @@ class ByteFinder {
   }
 
  private:
-#if ARGLINE_BLOCKS_SSE2
-  __m128i spread_[ByteList::kCapacity];
-#elif ARGLINE_BLOCKS_NEON
-  uint8x16_t spread_[ByteList::kCapacity];
-#endif
   ByteList list_;
-  bool wide_;
+#if ARGLINE_BLOCKS_SSE2
+  // The list spread out once, and whether it takes the second four; the
+  // other builds ask a Block64, which spreads the list as it goes.
+  __m128i spread_[ByteList::kCapacity];
+  bool wide_ = false;
+#endif
 };
 
 // A block starting at `at`, even when fewer than 64 bytes are left: the

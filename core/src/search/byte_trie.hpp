@@ -1,6 +1,6 @@
-// A trie of byte strings that remembers, at every node, which entry of the
-// list it was built from comes first: the one structure behind both the
-// prefix matcher and the occurrence finder.
+// A trie of byte strings, one node per byte, that remembers at every node
+// which entry of the list it was built from comes first: the structure
+// under the occurrence finder's automaton.
 #pragma once
 
 #include <array>
@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "search/edge_table.hpp"
 
 namespace argline::detail {
 
@@ -26,34 +27,33 @@ class ByteTrie {
     unsigned char byte = 0;           // and by which byte
   };
 
-  // Every text of `texts` as its entry, in list order.
+  // Every text of `texts` as its entry, in list order. Linear in the texts'
+  // bytes: each byte costs at most one lookup in a flat table.
   //
   // Example:
   //   ByteTrie trie(std::vector<std::string_view>{"ab", "a"});
   //   trie[trie.child(ByteTrie::kRoot, 'a')].first_ending  // 1
-  explicit ByteTrie(std::span<const std::string_view> texts) : nodes_(1) {
-    root_children_.fill(npos);
-    for (std::size_t index = 0; index < texts.size(); ++index) add(texts[index], index);
-  }
+  explicit ByteTrie(std::span<const std::string_view> texts);
 
   // The node reached from `node` by `byte`, or npos.
   std::size_t child(std::size_t node, unsigned char byte) const noexcept {
-    if (node == kRoot) return root_children_[byte];
-    const auto found = children_.find(edge(node, byte));
-    return found == children_.end() ? npos : found->second;
+    return node == kRoot ? root_children_[byte] : edges_.find(node, byte);
   }
 
   const Node& operator[](std::size_t node) const noexcept { return nodes_[node]; }
   std::size_t size() const noexcept { return nodes_.size(); }
 
- private:
-  void add(std::string_view text, std::size_t index);
-  static std::uint64_t edge(std::size_t node, unsigned char byte) noexcept {
-    return std::uint64_t{node} << 8 | byte;
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept {
+    return nodes_.capacity() * sizeof(Node) + edges_.footprint();
   }
 
+ private:
+  void add(std::string_view text, std::size_t index, std::vector<std::size_t>& path);
+  std::size_t add_child(std::size_t node, unsigned char byte);
+
   std::vector<Node> nodes_;
-  std::unordered_map<std::uint64_t, std::size_t> children_;
+  EdgeTable edges_;
   // The root's children apart, in a table: a search returns to the root at
   // most bytes of a text, which mostly start no pattern.
   std::array<std::size_t, 256> root_children_;

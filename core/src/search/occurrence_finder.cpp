@@ -17,12 +17,21 @@ OccurrenceFinder::OccurrenceFinder(std::span<const std::string_view> patterns,
 void OccurrenceFinder::link_suffixes() {
   const ByteTrie& trie = *trie_;
   links_.assign(trie.size(), Links{});
+  // Counted into place by length, which a sort would do in more than
+  // linear time.
+  std::size_t longest = 0;
+  for (std::size_t node = 1; node < trie.size(); ++node) {
+    longest = std::max(longest, trie[node].length);
+  }
+  std::vector<std::size_t> starts(longest + 2, 0);
+  for (std::size_t node = 1; node < trie.size(); ++node) ++starts[trie[node].length + 1];
+  for (std::size_t length = 1; length < starts.size(); ++length) {
+    starts[length] += starts[length - 1];
+  }
   std::vector<std::size_t> by_length(trie.size() - 1);
-  for (std::size_t node = 1; node < trie.size(); ++node) by_length[node - 1] = node;
-  std::stable_sort(by_length.begin(), by_length.end(),
-                   [&trie](std::size_t a, std::size_t b) {
-                     return trie[a].length < trie[b].length;
-                   });
+  for (std::size_t node = 1; node < trie.size(); ++node) {
+    by_length[starts[trie[node].length]++] = node;
+  }
   for (std::size_t node : by_length) {
     const std::size_t parent = trie[node].parent;
     Links& linked = links_[node];

@@ -68,6 +68,11 @@ class OccurrenceFinder {
     return trie_ ? find_in_automaton(text, marks) : find_one_by_one(text);
   }
 
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept {
+    return (trie_ ? trie_->footprint() : 0) + links_.capacity() * sizeof(Links);
+  }
+
  private:
   static constexpr std::size_t npos = ByteTrie::npos;
 

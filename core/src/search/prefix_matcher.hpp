@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "search/byte_trie.hpp"
+#include "search/prefix_tree.hpp"
 #include "search/bytes.hpp"
 #include "search/search_paths.hpp"
 
@@ -16,14 +16,14 @@ namespace argline::detail {
 
 class PrefixMatcher {
  public:
-  static constexpr std::size_t npos = ByteTrie::npos;
+  static constexpr std::size_t npos = PrefixTree::npos;
 
-  // Lists longer than `most_compared` are walked in a trie, shorter ones
-  // compared entry by entry; both give the same answers.
+  // Lists longer than `most_compared` are walked in a prefix tree, shorter
+  // ones compared entry by entry; both give the same answers.
   explicit PrefixMatcher(std::span<const std::string_view> patterns,
                          std::size_t most_compared = kMostSearchedOneByOne)
       : patterns_(patterns) {
-    if (patterns.size() > most_compared) trie_.emplace(patterns);
+    if (patterns.size() > most_compared) tree_.emplace(patterns);
   }
 
   // The index of the first pattern in list order that `text` holds at
@@ -31,8 +31,11 @@ class PrefixMatcher {
   //
   // Example, patterns {"-", "--"}: find("--a", 0) == 0, find("x-", 1) == 0.
   std::size_t find(std::string_view text, std::size_t offset) const noexcept {
-    return trie_ ? find_in_trie(text, offset) : find_by_comparing(text, offset);
+    return tree_ ? tree_->find(text, offset) : find_by_comparing(text, offset);
   }
+
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept { return tree_ ? tree_->footprint() : 0; }
 
  private:
   std::size_t find_by_comparing(std::string_view text,
@@ -42,10 +45,9 @@ class PrefixMatcher {
     }
     return npos;
   }
-  std::size_t find_in_trie(std::string_view text, std::size_t offset) const noexcept;
 
   std::span<const std::string_view> patterns_;
-  std::optional<ByteTrie> trie_;
+  std::optional<PrefixTree> tree_;
 };
 
 }  // namespace argline::detail

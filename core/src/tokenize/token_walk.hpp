@@ -54,6 +54,11 @@ class TokenWalk {
     }
   }
 
+  // The bytes it holds on the heap.
+  std::size_t footprint() const noexcept {
+    return opens_.footprint() + open_matcher_.footprint();
+  }
+
  private:
   InlineList<std::string_view> opens_;
   // The first pair, in list order, whose `open` the text holds at an offset.

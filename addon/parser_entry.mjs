@@ -1,0 +1,90 @@
+// The JavaScript half of the native module: makes the `parser` the module
+// exports. It reads the input with the shared reader, crosses into native
+// code once with the text and the packed configuration, and fills the result
+// from what comes back with the shared filler. The build links this module
+// and what it imports into the one script the addon runs at load
+// (scripts/link-modules.mjs); the native side hands it:
+//   parse(text, packed, words)  the parse: `words` holds the shape of the
+//       packed configuration, and gets the result's words in its place; it
+//       returns the one string of the result, or [words, strings, owns]
+//       when the words did not fit, the result needs several strings, or
+//       long values came as strings of their own
+//   isArray(value), isError(value)     napi_is_array and napi_is_error
+// and, from the script's sloppy shell, `entryOf()`, the exported function
+// once it is made, and `assign(object, key, value)`, a sloppy assignment.
+//
+// Example:
+//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser, assign);
+//   run('--env=prod', config); // { env: 'prod' }
+
+import {
+  NativeInt32Array,
+  MathMax,
+  globalObject,
+} from '../boundary/primordials.mjs';
+import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
+import { HEADER_WORDS, createFiller } from '../boundary/fill_result.mjs';
+import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
+
+// The host's own checks answer as Node-API does and cost less than a call
+// into native code; where the host has none, the native ones serve. Taken
+// at load, like every other built-in the boundary relies on.
+const getBuiltinModule = globalObject.process?.getBuiltinModule;
+const builtin = (name) => (typeof getBuiltinModule === 'function' ? getBuiltinModule(name) : undefined);
+const types = builtin('node:util')?.types;
+const isProxy = types?.isProxy;
+const hostIsNativeError = types?.isNativeError;
+const hostMaxStringLength = builtin('node:buffer')?.constants?.MAX_STRING_LENGTH;
+
+// The words a call starts with: room for the shape of most configurations
+// and the entries of most results.
+const INITIAL_WORDS = HEADER_WORDS + 2 * 128;
+// A call made while another fills its result (a setter that calls parser)
+// starts with fewer.
+const NESTED_WORDS = HEADER_WORDS + 2 * 16;
+
+// Returns [run(text, config), the longest string the host makes].
+export function makeParser(parse, isArray, isError, entryOf, assign) {
+  const isNativeError = hostIsNativeError ?? isError;
+  const maxStringLength = hostMaxStringLength ?? DEFAULT_MAX_STRING_LENGTH;
+
+  const { withInput, fail } = createReader({
+    isArray: typeof isProxy === 'function' ? nodeApiIsArray(isProxy) : isArray,
+    isNativeError,
+    maxStringLength,
+    entryOf,
+  });
+  const fill = createFiller(fail, assign);
+
+  // The words of one call at a time; a call made by a setter while the
+  // result is filled gets words of its own. One array carries the shape in
+  // and the result out, so that the native side looks at one array only.
+  let sharedWords = new NativeInt32Array(INITIAL_WORDS);
+  let sharedLength = INITIAL_WORDS;
+  let wordsInUse = false;
+
+  function call(text, packed, shape, names) {
+    const nested = wordsInUse;
+    const used = shape[0];
+    let words = sharedWords;
+    if (nested) {
+      words = new NativeInt32Array(MathMax(used, NESTED_WORDS));
+    } else if (sharedLength < used) {
+      sharedLength = 2 * used;
+      sharedWords = words = new NativeInt32Array(sharedLength);
+    }
+    for (let i = 0; i < used; i++) words[i] = shape[i];
+    wordsInUse = true;
+    try {
+      const result = parse(text, packed, words);
+      return typeof result === 'string'
+        ? fill(result, words, names, undefined)
+        : fill(result[1], result[0], names, result[2]);
+    } finally {
+      wordsInUse = nested;
+    }
+  }
+
+  return [(text, config) => withInput(text, config, call), maxStringLength];
+}
+

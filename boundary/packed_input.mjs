@@ -1,0 +1,162 @@
+// What a read of a configuration found, as it crosses into the parse, and
+// where a read puts what it finds while it compares it with a configuration
+// read before.
+//
+// The packed form:
+//   packed  every text of the configuration in read order (option names,
+//           prefixes, separators, then each quotes entry's texts), each
+//           followed by U+0000, so that a lone surrogate at the end of one
+//           text never pairs with the start of the next;
+//   shape   an Int32Array: shape[0] is the number of its words in use, then
+//           the option count and each name's length, the prefix count and
+//           lengths, the separator count and lengths, the quotes entry count
+//           and, per entry, its text count and lengths. Lengths count UTF-16
+//           code units, which the packed string's UTF-8 form gives back.
+//
+// Example: { options: [{ name: 'file' }], prefixes: ['--'], separators: ['='],
+// quotes: [['"', '"']] } packs as 'file\0--\0=\0"\0"\0' with the shape
+// [11, 1, 4, 1, 2, 1, 1, 1, 2, 1, 1].
+
+import { NativeInt32Array, append, newList } from './primordials.mjs';
+import { wellFormed } from './call_error.mjs';
+import { COLLECTOR_KEY } from './shared_rules.mjs';
+
+// The four top-level counts come first among a read's counts.
+const TOP_LEVEL_COUNTS = 4;
+
+// A configuration as it crosses: what the read found, in read order (the
+// list counts: options, prefixes, separators, quotes, then each quotes
+// entry's; and the texts), the packed string and shape made of them, and
+// the option names as the result's keys (well-formed, then "__text"). Never
+// changed once made.
+export class PackedInput {
+  constructor(counts, countCount, texts, textCount) {
+    this.counts = copyOf(counts, countCount);
+    this.texts = copyOf(texts, textCount);
+    this.countCount = countCount;
+    this.textCount = textCount;
+    let packed = '';
+    for (let i = 0; i < textCount; i++) {
+      packed += texts[i];
+      packed += '\0';
+    }
+    this.packed = packed;
+    // The shape: each list's count, then its texts' lengths, in read order.
+    const shape = new NativeInt32Array(1 + countCount + textCount);
+    let at = 1;
+    let text = 0;
+    const list = (count) => {
+      shape[at++] = count;
+      for (let i = 0; i < count; i++) shape[at++] = texts[text++].length;
+    };
+    for (let i = 0; i < TOP_LEVEL_COUNTS - 1; i++) list(counts[i]);
+    shape[at++] = counts[TOP_LEVEL_COUNTS - 1];
+    for (let i = TOP_LEVEL_COUNTS; i < countCount; i++) list(counts[i]);
+    shape[0] = at;
+    this.shape = shape;
+    this.names = newList();
+    for (let i = 0; i < counts[0]; i++) append(this.names, wellFormed(texts[i]));
+    append(this.names, COLLECTOR_KEY);
+  }
+
+  // Whether the read in `writer` found exactly this configuration.
+  equals(writer) {
+    if (writer.countCount !== this.countCount || writer.textCount !== this.textCount) return false;
+    for (let i = 0; i < this.countCount; i++) if (writer.counts[i] !== this.counts[i]) return false;
+    for (let i = 0; i < this.textCount; i++) if (writer.texts[i] !== this.texts[i]) return false;
+    return true;
+  }
+}
+
+function copyOf(list, count) {
+  const copy = newList();
+  for (let i = 0; i < count; i++) append(copy, list[i]);
+  return copy;
+}
+
+export const NO_INPUT = new PackedInput([0, 0, 0, 0], TOP_LEVEL_COUNTS, [], 0);
+
+function store(list, index, item) {
+  if (index === list.length) append(list, item);
+  else list[index] = item;
+}
+
+// Where one read puts what it finds. While everything so far equals what a
+// configuration read before (`base`) holds at the same place, nothing is
+// stored, and a read that ends so gives that configuration again. Counts
+// and texts are kept apart, so that each comparison is of one kind.
+export class InputWriter {
+  base = NO_INPUT;
+  same = true;
+  counts = newList();
+  countCount = 0;
+  texts = newList();
+  textCount = 0;
+  // The lists read, in read order, each one found to be an array, and those
+  // that the base's read found.
+  arrays = newList();
+  arrayCount = 0;
+  knownArrays = newList();
+  knownCount = 0;
+
+  reset(base, knownArrays, knownCount) {
+    this.base = base;
+    this.same = true;
+    this.countCount = 0;
+    this.textCount = 0;
+    this.arrayCount = 0;
+    this.knownArrays = knownArrays;
+    this.knownCount = knownCount;
+    return this;
+  }
+
+  // Whether `list` is the array found at this place before: an array stays
+  // an array, so it needs no check again.
+  isKnownArray(list) {
+    return this.arrayCount < this.knownCount && this.knownArrays[this.arrayCount] === list;
+  }
+
+  array(list) {
+    store(this.arrays, this.arrayCount++, list);
+  }
+
+  count(count) {
+    if (this.same) {
+      if (this.countCount < this.base.countCount && count === this.base.counts[this.countCount]) {
+        this.countCount++;
+        return;
+      }
+      this.differ();
+    }
+    store(this.counts, this.countCount++, count);
+  }
+
+  text(text) {
+    if (this.same) {
+      if (this.textCount < this.base.textCount && text === this.base.texts[this.textCount]) {
+        this.textCount++;
+        return;
+      }
+      this.differ();
+    }
+    store(this.texts, this.textCount++, text);
+  }
+
+  // From here on the read is stored; what it found so far is the base's.
+  differ() {
+    this.same = false;
+    for (let i = 0; i < this.countCount; i++) store(this.counts, i, this.base.counts[i]);
+    for (let i = 0; i < this.textCount; i++) store(this.texts, i, this.base.texts[i]);
+  }
+
+  // Whether the read found exactly the base.
+  foundBase() {
+    return this.same && this.countCount === this.base.countCount && this.textCount === this.base.textCount;
+  }
+
+  // What the read found, stored whole.
+  stored() {
+    if (this.same) this.differ();
+    return this;
+  }
+}

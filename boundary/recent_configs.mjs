@@ -1,0 +1,93 @@
+// The configurations read lately, so that a program that keeps one
+// configuration per command and parses with them in turn pays for packing
+// only once per configuration. Each is found by the object passed, and a
+// configuration written anew for each call (same texts, new objects) by
+// what its read found. Finding one only chooses what a read is compared
+// with: every read still runs whole, and a read that differs anywhere is
+// packed anew.
+//
+// Held: the last RECENT_CONFIGS configuration objects used, their packed
+// forms, and the arrays their reads found (so that these need no array
+// check again). Not thread-safe: one per reader.
+//
+// Example:
+//   const recent = new RecentConfigs();
+//   const slot = recent.slotOf(config);      // -1: not among them
+//   ... read, with recent.inputOf(slot) as the base ...
+//   recent.remember(config, input, writer);  // the writer's arrays kept
+
+import { append, newList } from './primordials.mjs';
+import { NO_INPUT } from './packed_input.mjs';
+
+export const RECENT_CONFIGS = 16;
+
+export class RecentConfigs {
+  #objects = newList();
+  #inputs = newList();
+  #arrays = newList();
+  #arrayCounts = newList();
+  #uses = newList();
+  #clock = 0;
+  // The slot used last: the base of a read whose object is not among them.
+  #last = -1;
+
+  // The slot of `config`, or of the configuration used last when `config`
+  // is not among them; -1 before any.
+  slotOf(config) {
+    const objects = this.#objects;
+    for (let i = 0; i < objects.length; i++) if (objects[i] === config) return i;
+    return this.#last;
+  }
+
+  inputOf(slot) {
+    return slot < 0 ? NO_INPUT : this.#inputs[slot];
+  }
+
+  knownArraysOf(slot) {
+    return slot < 0 ? newList() : this.#arrays[slot];
+  }
+
+  knownCountOf(slot) {
+    return slot < 0 ? 0 : this.#arrayCounts[slot];
+  }
+
+  // A kept packed form equal to what `writer` found, or null.
+  findEqual(writer) {
+    const inputs = this.#inputs;
+    for (let i = 0; i < inputs.length; i++) if (inputs[i].equals(writer)) return inputs[i];
+    return null;
+  }
+
+  // Keeps `input` as the packed form of `config`, with the arrays the
+  // writer found; the writer gets the list they replace, as room for its
+  // next read. Every list it ever holds holds arrays only, which stay arrays.
+  remember(config, input, writer) {
+    const slot = this.#slotFor(config);
+    const arrays = this.#arrays[slot];
+    this.#objects[slot] = config;
+    this.#inputs[slot] = input;
+    this.#arrays[slot] = writer.arrays;
+    this.#arrayCounts[slot] = writer.arrayCount;
+    this.#uses[slot] = ++this.#clock;
+    this.#last = slot;
+    writer.arrays = arrays;
+  }
+
+  // The slot of `config`, a free one, or the one used longest ago.
+  #slotFor(config) {
+    const objects = this.#objects;
+    for (let i = 0; i < objects.length; i++) if (objects[i] === config) return i;
+    if (objects.length < RECENT_CONFIGS) {
+      append(objects, undefined);
+      append(this.#inputs, NO_INPUT);
+      append(this.#arrays, newList());
+      append(this.#arrayCounts, 0);
+      append(this.#uses, 0);
+      return objects.length - 1;
+    }
+    const uses = this.#uses;
+    let oldest = 0;
+    for (let i = 1; i < uses.length; i++) if (uses[i] < uses[oldest]) oldest = i;
+    return oldest;
+  }
+}

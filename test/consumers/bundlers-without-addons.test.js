@@ -1,0 +1,155 @@
+'use strict';
+
+// The packed tarball bundled by the bundlers that cannot ship a .node file,
+// each with no setting of argline's: Rollup with node-resolve and commonjs,
+// for Node.js and for browsers, Vite's SSR build with `ssr.noExternal:
+// true`, and Parcel's and Vite's default builds for browsers. They must
+// build without an error and run WebAssembly, as the binary is not in the
+// bundle; Vite's default SSR build, which leaves argline in node_modules,
+// runs the native module. Each page calls a bare init(). The bundlers come from
+// npm, into one project shared by every case.
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, it } = require('node:test');
+const { npmEnv } = require('../../scripts/tool-cache.js');
+const { dumpDom } = require('./chromium.js');
+const { installedProject } = require('./packed.js');
+const { staticServer } = require('./static-server.js');
+
+const bundlers = ['rollup@4.71.1', '@rollup/plugin-node-resolve@16.1.0', '@rollup/plugin-commonjs@29.1.2', 'vite@8.4.4', 'parcel@2.16.4'];
+
+const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
+const line = '/deploy "blue green" --env=prod';
+const expected = { command: '/deploy', __text: 'blue green', env: 'prod' };
+const call = `argline.parser(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
+
+const files = {
+  'app.cjs': `const argline = require('argline');\nconsole.log(JSON.stringify([argline.backend, ${call}]));\n`,
+  'app.mjs': `import argline, { init } from 'argline';\nawait init();\nconsole.log(JSON.stringify([argline.backend, ${call}]));\n`,
+  // A bare init(): the page knows no URL of the module.
+  'page.js':
+    "import argline, { init } from 'argline';\n" +
+    `init().then(() => [argline.backend, ${call}], (error) => ({ code: error.code, message: error.message }))\n` +
+    '  .then((report) => { document.body.dataset.report = JSON.stringify(report); });\n',
+  'index.html': '<!doctype html>\n<meta charset="utf-8">\n<body><script type="module" src="./page.js"></script></body>\n',
+  'rollup.config.mjs':
+    "import { nodeResolve } from '@rollup/plugin-node-resolve';\nimport commonjs from '@rollup/plugin-commonjs';\n\n" +
+    'const { INPUT: input, OUT: dir, FORMAT: format, BROWSER } = process.env;\n' +
+    "export default { input, output: { dir, format, entryFileNames: format === 'es' ? '[name].mjs' : '[name].cjs' },\n" +
+    "  plugins: [nodeResolve({ browser: BROWSER === '1' }), commonjs()] };\n",
+  'vite.web.config.mjs': "export default { logLevel: 'warn', build: { outDir: process.env.OUT } };\n",
+  'vite.config.mjs':
+    'export default {\n' +
+    "  logLevel: 'warn',\n" +
+    "  ssr: { noExternal: process.env.NO_EXTERNAL === '1' ? true : undefined },\n" +
+    "  build: { ssr: 'app.mjs', outDir: process.env.OUT, rollupOptions: { output: { entryFileNames: 'app.mjs' } } },\n" +
+    '};\n',
+};
+
+let project;
+
+function attempt(command, args, { cwd = project, env = {} } = {}) {
+  const result = spawnSync(command, args, { cwd, encoding: 'utf8', env: { ...npmEnv(), ...env } });
+  if (result.error) throw result.error;
+  return { status: result.status, output: result.stdout + result.stderr, stdout: result.stdout };
+}
+
+function run(command, args, options) {
+  const result = attempt(command, args, options);
+  assert.equal(result.status, 0, `${command} ${args.join(' ')}:\n${result.output}`);
+  return result;
+}
+
+const bin = (name) => path.join(project, 'node_modules', '.bin', name);
+
+// Runs `main` from a copy of the output folder, with no node_modules
+// anywhere above it; returns what it printed, parsed.
+function runShipped(out, main) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-shipped-'));
+  try {
+    fs.cpSync(path.join(project, out), folder, { recursive: true });
+    return JSON.parse(run(process.execPath, [main], { cwd: folder }).stdout);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+before(() => {
+  project = installedProject('bundlers-without-addons', files);
+  // @lezer/lr 1.4.14 broke the JSON reader Parcel 2.16 reads package.json
+  // with ("Undefined dialect json specified"); the release before it works.
+  const manifest = JSON.parse(fs.readFileSync(path.join(project, 'package.json'), 'utf8'));
+  manifest.overrides = { '@lezer/lr': '1.4.13' };
+  fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify(manifest, null, 2));
+  run('npm', ['install', '--save-dev', ...bundlers]);
+});
+
+after(() => fs.rmSync(project, { recursive: true, force: true }));
+
+describe('bundled for Node.js', () => {
+  const builds = [
+    { name: 'Rollup, node-resolve and commonjs, CommonJS output', command: 'rollup', args: ['-c'], env: { INPUT: 'app.cjs', FORMAT: 'cjs' }, main: 'app.cjs', backend: 'wasm' },
+    { name: 'Rollup, node-resolve and commonjs, ES module output', command: 'rollup', args: ['-c'], env: { INPUT: 'app.mjs', FORMAT: 'es' }, main: 'app.mjs', backend: 'wasm' },
+    { name: 'Vite SSR, ssr.noExternal: true', command: 'vite', args: ['build'], env: { NO_EXTERNAL: '1' }, main: 'app.mjs', backend: 'wasm' },
+  ];
+
+  for (const [index, { name, command, args, env, main, backend }] of builds.entries()) {
+    it(`${name}: builds and runs ${backend} from the output folder alone`, (t) => {
+      const out = `node-${index}`;
+      const built = run(bin(command), args, { env: { ...env, OUT: out } });
+      t.diagnostic(`${command} ${args.join(' ')} (${JSON.stringify(env)})\n${built.output.trim()}`);
+      const printed = runShipped(out, main);
+      t.diagnostic(`printed: ${JSON.stringify(printed)}`);
+      assert.deepEqual(printed, [backend, expected]);
+    });
+  }
+
+  it('Vite SSR, default: argline stays in node_modules, and the native module runs', (t) => {
+    run(bin('vite'), ['build'], { env: { OUT: 'node-vite-external' } });
+    const printed = JSON.parse(run(process.execPath, [path.join('node-vite-external', 'app.mjs')]).stdout);
+    t.diagnostic(`printed: ${JSON.stringify(printed)}`);
+    assert.deepEqual(printed, ['native', expected]);
+  });
+});
+
+describe('bundled for browsers', () => {
+  let server;
+
+  before(async () => {
+    server = await staticServer();
+  });
+
+  after(() => server.close());
+
+  const builds = [
+    { name: 'Parcel 2, default', command: 'parcel', args: (out) => ['build', 'index.html', '--dist-dir', out, '--no-cache'] },
+    // Rollup copies no .wasm file: the bytes come from their own chunk.
+    {
+      name: 'Rollup, node-resolve with browser: true, ES module output',
+      command: 'rollup',
+      args: () => ['-c'],
+      env: { INPUT: 'page.js', FORMAT: 'es', BROWSER: '1' },
+      page: '<script type="module" src="./page.mjs"></script>',
+    },
+    { name: 'Vite, default', command: 'vite', args: () => ['build', '--config', 'vite.web.config.mjs'] },
+  ];
+
+  for (const [index, { name, command, args, env = {}, page }] of builds.entries()) {
+    it(`${name}: a bare init() loads the module, and the page parses`, async (t) => {
+      const out = `web-${index}`;
+      const built = run(bin(command), args(out), { env: { ...env, OUT: out } });
+      t.diagnostic(`${command} ${args(out).join(' ')} (${JSON.stringify(env)})\n${built.output.trim()}`);
+      if (page !== undefined) fs.writeFileSync(path.join(project, out, 'index.html'), `<!doctype html>\n<meta charset="utf-8">\n<body>${page}</body>\n`);
+      server.serve(path.join(project, out));
+      const dom = await dumpDom(`${server.origin}/index.html`);
+      const attribute = dom.match(/data-report="([^"]*)"/)?.[1];
+      assert.ok(attribute, `the page reported nothing:\n${dom}`);
+      const report = JSON.parse(attribute.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&'));
+      t.diagnostic(`printed: ${JSON.stringify(report)}`);
+      assert.deepEqual(report, ['wasm', expected]);
+    });
+  }
+});

@@ -1,0 +1,132 @@
+// UTF-8 between JavaScript strings and the WebAssembly module's memory:
+// the host's TextEncoder and TextDecoder where it has them, and code of our
+// own where it does not (jsdom and some embedded engines lack them).
+// Input that reaches here is well-formed, as the reader has made it.
+//
+// Example:
+//   const { read, written } = encodeInto('héllo', bytes, 0, bytes.length);
+//   decode(bytes, 0, written); // 'héllo'
+
+import {
+  NativeTextDecoder,
+  NativeTextEncoder,
+  ReflectApply,
+  StringFromCharCode,
+  StringPrototypeCharCodeAt,
+  StringPrototypeSubstring,
+  TextDecoderPrototypeDecode,
+  TextEncoderPrototypeEncodeInto,
+  append,
+  bytesBetween,
+  newList,
+} from '../boundary/primordials.mjs';
+
+const encoder = NativeTextEncoder === undefined ? undefined : new NativeTextEncoder();
+// ignoreBOM keeps a leading U+FEFF, which the default decoder would drop.
+const decoder =
+  NativeTextDecoder === undefined ? undefined : new NativeTextDecoder('utf-8', { __proto__: null, ignoreBOM: true });
+const streamDecoder =
+  NativeTextDecoder === undefined ? undefined : new NativeTextDecoder('utf-8', { __proto__: null, ignoreBOM: true });
+const STREAM = { __proto__: null, stream: true };
+
+// Hosts' decoders refuse some long inputs that make valid strings (Node.js
+// caps one decode near 512 MiB of bytes), so long texts are decoded in
+// pieces; the streaming decoder carries a character cut at a piece's end
+// over to the next.
+const DECODE_PIECE = 64 << 20;
+
+// Writes as much of `text` from code unit `from` as fits into bytes
+// [at, end) of `bytes`, whole characters only; returns the code units read
+// and the bytes written.
+export function encodeInto(text, bytes, at, end, from = 0) {
+  if (encoder !== undefined) {
+    const rest = from === 0 ? text : StringPrototypeSubstring(text, from);
+    const done = TextEncoderPrototypeEncodeInto(encoder, rest, bytesBetween(bytes, at, end));
+    return { __proto__: null, read: done.read, written: done.written };
+  }
+  let i = from;
+  let p = at;
+  while (i < text.length) {
+    let unit = StringPrototypeCharCodeAt(text, i);
+    let units = 1;
+    if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length) {
+      unit = 0x10000 + ((unit - 0xd800) << 10) + (StringPrototypeCharCodeAt(text, i + 1) - 0xdc00);
+      units = 2;
+    }
+    const size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit < 0x10000 ? 3 : 4;
+    if (p + size > end) break;
+    if (size === 1) {
+      bytes[p] = unit;
+    } else if (size === 2) {
+      bytes[p] = 0xc0 | (unit >> 6);
+      bytes[p + 1] = 0x80 | (unit & 0x3f);
+    } else if (size === 3) {
+      bytes[p] = 0xe0 | (unit >> 12);
+      bytes[p + 1] = 0x80 | ((unit >> 6) & 0x3f);
+      bytes[p + 2] = 0x80 | (unit & 0x3f);
+    } else {
+      bytes[p] = 0xf0 | (unit >> 18);
+      bytes[p + 1] = 0x80 | ((unit >> 12) & 0x3f);
+      bytes[p + 2] = 0x80 | ((unit >> 6) & 0x3f);
+      bytes[p + 3] = 0x80 | (unit & 0x3f);
+    }
+    p += size;
+    i += units;
+  }
+  return { __proto__: null, read: i - from, written: p - at };
+}
+
+// The string of the UTF-8 bytes [start, end) of `bytes`, which the module
+// made of well-formed text.
+export function decode(bytes, start, end) {
+  if (decoder === undefined) return decodeOwn(bytes, start, end);
+  if (end - start <= DECODE_PIECE) {
+    return TextDecoderPrototypeDecode(decoder, bytesBetween(bytes, start, end));
+  }
+  let text = '';
+  for (let at = start; at < end; at += DECODE_PIECE) {
+    const piece = bytesBetween(bytes, at, end - at > DECODE_PIECE ? at + DECODE_PIECE : end);
+    text += TextDecoderPrototypeDecode(streamDecoder, piece, STREAM);
+  }
+  return text + TextDecoderPrototypeDecode(streamDecoder);
+}
+
+// Code units are gathered and turned into a string a few thousand at a
+// time: one String.fromCharCode per unit would make a rope of millions.
+const UNITS_PER_PIECE = 4096;
+
+function decodeOwn(bytes, start, end) {
+  let text = '';
+  let units = newList();
+  const flush = () => {
+    text += ReflectApply(StringFromCharCode, undefined, units);
+    units = newList();
+  };
+  for (let p = start; p < end; ) {
+    const byte = bytes[p];
+    let point;
+    if (byte < 0x80) {
+      point = byte;
+      p += 1;
+    } else if (byte < 0xe0) {
+      point = ((byte & 0x1f) << 6) | (bytes[p + 1] & 0x3f);
+      p += 2;
+    } else if (byte < 0xf0) {
+      point = ((byte & 0x0f) << 12) | ((bytes[p + 1] & 0x3f) << 6) | (bytes[p + 2] & 0x3f);
+      p += 3;
+    } else {
+      point = ((byte & 0x07) << 18) | ((bytes[p + 1] & 0x3f) << 12) | ((bytes[p + 2] & 0x3f) << 6) | (bytes[p + 3] & 0x3f);
+      p += 4;
+    }
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      append(units, 0xd800 + (point >> 10));
+      append(units, 0xdc00 + (point & 0x3ff));
+    } else {
+      append(units, point);
+    }
+    if (units.length >= UNITS_PER_PIECE) flush();
+  }
+  flush();
+  return text;
+}
