@@ -14,7 +14,7 @@
 // Example:
 //   const { tarball, files, unpackedSize } = packedTarball();
 const crypto = require('node:crypto');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -23,16 +23,21 @@ const { npmEnv } = require('../../scripts/tool-cache.js');
 const root = path.join(__dirname, '..', '..');
 const store = path.join(root, 'build', 'packed');
 const lock = path.join(store, 'lock');
-// What the prepack script writes into the checkout, built from the sources.
-const packBuilt = (file) => file.startsWith('prebuilds/') || file === 'wasm/argline.wasm' || file === 'wasm/argline-bytes.js';
 
-// The files `npm pack` takes from the checkout as they are, without the ones
-// the pack builds: their names and contents decide what the pack holds.
+// The files `npm pack` takes from the checkout as they are, without those
+// git ignores, which a build makes from the others (the prepack script's
+// prebuilds/ and wasm/argline-bytes.*, a build's linked modules): their names
+// and contents decide what the pack holds.
 function sourcesDigest() {
   const [dryRun] = JSON.parse(
     execFileSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: root, encoding: 'utf8', env: npmEnv() }),
   );
-  const sources = dryRun.files.map((file) => file.path).filter((file) => !packBuilt(file));
+  const listed = dryRun.files.map((file) => file.path);
+  // Exit status 1: none of them is ignored.
+  const check = spawnSync('git', ['check-ignore', '--stdin'], { cwd: root, input: listed.join('\n'), encoding: 'utf8' });
+  if (check.status !== 0 && check.status !== 1) throw new Error(`git check-ignore failed: ${check.stderr}${check.error ?? ''}`);
+  const built = new Set(check.stdout.split('\n'));
+  const sources = listed.filter((file) => !built.has(file));
   const hash = crypto.createHash('sha256');
   for (const file of sources.sort()) {
     hash.update(`${file}\0`).update(fs.readFileSync(path.join(root, file))).update('\0');
