@@ -214,7 +214,9 @@ function createModuleCall(host) {
       if (config !== 0) wasm.argline_free(config);
       config = 0;
       configCapacity = 0;
-      const size = MathMax(most, 256);
+      // Not MathMax: terser (webpack's minifier) inlines this function into
+      // callOnce and then binds the name to one of callOnce's parameters.
+      const size = most > 256 ? most : 256;
       const block = wasm.argline_alloc(size) >>> 0;
       if (block === 0) throw outOfMemory();
       config = block;
