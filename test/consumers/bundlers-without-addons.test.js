@@ -22,10 +22,8 @@ const { staticServer } = require('./static-server.js');
 
 const bundlers = ['rollup@4.71.1', '@rollup/plugin-node-resolve@16.1.0', '@rollup/plugin-commonjs@29.1.2', 'vite@8.4.4', 'parcel@2.16.4', 'vitest@5.1.2'];
 
-const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
-const line = '/deploy "blue green" --env=prod';
-const expected = { command: '/deploy', __text: 'blue green', env: 'prod' };
-const call = `argline.parser(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
+const { config, expected, callOn } = require('./sample-call.js');
+const call = callOn('argline.');
 
 const files = {
   'app.cjs': `const argline = require('argline');\nconsole.log(JSON.stringify([argline.backend, ${call}]));\n`,

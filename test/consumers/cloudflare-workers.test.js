@@ -10,15 +10,12 @@
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const net = require('node:net');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
 const { installedProject } = require('./packed.js');
 
-const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
-const line = '/deploy "blue green" --env=prod';
-const expected = { command: '/deploy', __text: 'blue green', env: 'prod' };
+const { config, line, expected, freePort } = require('./sample-call.js');
 
 // A worker that answers with the backend and the parse, or the error.
 const worker = (imports, initCall, extra = '') =>
@@ -37,16 +34,6 @@ const files = {
 };
 
 let project;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-    server.on('error', reject);
-  });
-}
 
 // Serves `main` with `wrangler dev` and returns its answer to one request.
 async function answerOf(main) {

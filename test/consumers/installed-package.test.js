@@ -16,10 +16,8 @@ const { installedProject } = require('./packed.js');
 
 const root = path.join(__dirname, '..', '..');
 
-const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
-const line = '/deploy "blue green" --env=prod';
-const expected = { command: '/deploy', __text: 'blue green', env: 'prod' };
-const call = `parser(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
+const { config, expected, callOn } = require('./sample-call.js');
+const call = callOn('');
 
 const files = {
   // The README's snippet for code that runs on the server and in a browser.

@@ -9,17 +9,14 @@
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const net = require('node:net');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { npmEnv } = require('../../scripts/tool-cache.js');
 const { dumpDom } = require('./chromium.js');
 const { installedProject } = require('./packed.js');
 
-const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
-const line = '/deploy "blue green" --env=prod';
-const expected = { command: '/deploy', __text: 'blue green', env: 'prod' };
-const call = `parser(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
+const { line, expected, callOn, freePort } = require('./sample-call.js');
+const call = callOn('');
 
 const files = {
   'app/layout.js': 'export default function RootLayout({ children }) {\n  return <html><body>{children}</body></html>;\n}\n',
@@ -42,16 +39,6 @@ const files = {
 };
 
 let project;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-    server.on('error', reject);
-  });
-}
 
 const next = () => path.join(project, 'node_modules', '.bin', 'next');
 const env = () => ({ ...npmEnv(), NEXT_TELEMETRY_DISABLED: '1' });

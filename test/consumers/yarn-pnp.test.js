@@ -14,10 +14,8 @@ const { after, before, describe, it } = require('node:test');
 const { npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
 const { packedTarball } = require('./packed.js');
 
-const config = { options: [{ name: 'command' }], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
-const line = '/deploy "blue green" --env=prod';
-const expected = { command: '/deploy', __text: 'blue green', env: 'prod' };
-const call = `argline.parser(${JSON.stringify(line)}, ${JSON.stringify(config)})`;
+const { expected, callOn } = require('./sample-call.js');
+const call = callOn('argline.');
 
 const files = {
   'app.cjs': `const argline = require('argline');\nconsole.log(JSON.stringify([argline.backend, ${call}]));\n`,
