@@ -25,13 +25,13 @@ const { bind, call } = Function.prototype;
 
 // uncurryThis(String.prototype.slice)(text, 0, 4) is text.slice(0, 4) as the
 // engine first defined it.
-export const uncurryThis = bind.bind(call);
+const uncurryThis = bind.bind(call);
 
 const ReflectLocal = Reflect;
 export const ReflectApply = ReflectLocal.apply;
 export const ReflectSet = ReflectLocal.set;
 export const ReflectGetOwnPropertyDescriptor = ReflectLocal.getOwnPropertyDescriptor;
-export const ReflectSetPrototypeOf = ReflectLocal.setPrototypeOf;
+const ReflectSetPrototypeOf = ReflectLocal.setPrototypeOf;
 export const ReflectDefineProperty = ReflectLocal.defineProperty;
 
 export const globalObject = globalThis;
@@ -42,7 +42,6 @@ export const ArrayIsArray = Array.isArray;
 
 export const NativeError = Error;
 export const NativeRangeError = RangeError;
-export const NativeTypeError = TypeError;
 export const NativeString = String;
 export const NativeObject = Object;
 // V8 and JavaScriptCore; other engines keep the boundary's frames in a stack.
@@ -74,10 +73,10 @@ const TypedArrayPrototype = Object.getPrototypeOf(Int32Array.prototype);
 export const TypedArrayPrototypeGetLength = uncurryThis(
   Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'length').get,
 );
-export const TypedArrayPrototypeGetByteOffset = uncurryThis(
+const TypedArrayPrototypeGetByteOffset = uncurryThis(
   Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'byteOffset').get,
 );
-export const TypedArrayPrototypeGetBuffer = uncurryThis(
+const TypedArrayPrototypeGetBuffer = uncurryThis(
   Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'buffer').get,
 );
 
@@ -107,10 +106,6 @@ export const WebAssemblyMemoryPrototypeGetBuffer =
 // Node.js, Bun and Deno count UTF-8 bytes without making them.
 const BufferLocal = globalThis.Buffer;
 export const BufferByteLength = typeof BufferLocal?.byteLength === 'function' ? BufferLocal.byteLength : undefined;
-
-export const ArrayBufferPrototypeGetByteLength = uncurryThis(
-  Reflect.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get,
-);
 
 // Bytes [start, end) of a Uint8Array, as a new view of the same memory.
 // (%TypedArray%.prototype.subarray would make it through the array's

@@ -14,7 +14,6 @@
 //   // { env: 'prod' }
 
 import {
-  ArrayBufferPrototypeGetByteLength,
   MathMax,
   MathMin,
   NativeError,
