@@ -15,6 +15,9 @@ namespace argline::addon {
 
 struct Environment {
   boundary::ConfigCache configs;
+  // What the last call parsed with, for a call that sends kSameConfiguration;
+  // it stays valid until the next call compiles another.
+  const boundary::CachedConfig* last_config = nullptr;
   // The text and the packed configuration of the running call, their room
   // kept from call to call within its bound; no call runs inside another's
   // native part.

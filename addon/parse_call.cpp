@@ -150,11 +150,15 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   auto words = int32_words(env, argv[2]);
   if (!words.ok()) return std::move(words.error());
   const std::span<std::int32_t> all = words.value();
-  const std::size_t used =
-      all.empty() || all[0] < 0 ? 0 : std::min(all.size(), static_cast<std::size_t>(all[0]));
-
-  const boundary::CachedConfig* config =
-      environment->configs.find_or_compile(packed.value(), all.first(used));
+  const boundary::CachedConfig* config = nullptr;
+  if (!all.empty() && all[0] == kSameConfiguration) {
+    config = environment->last_config;
+  } else {
+    const std::size_t used =
+        all.empty() || all[0] < 0 ? 0 : std::min(all.size(), static_cast<std::size_t>(all[0]));
+    config = environment->configs.find_or_compile(packed.value(), all.first(used));
+    environment->last_config = config;
+  }
   if (config == nullptr) {
     return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
   }

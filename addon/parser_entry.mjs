@@ -43,6 +43,12 @@ const INITIAL_WORDS = HEADER_WORDS + 2 * 128;
 // starts with fewer.
 const NESTED_WORDS = HEADER_WORDS + 2 * 16;
 
+// The first word of a call whose configuration is the one the native side
+// parsed with last (the same packed form, which the reader gives again for
+// a configuration it has seen): then neither the packed string nor the
+// shape crosses again.
+export const SAME_CONFIGURATION = -1;
+
 // Returns [run(text, config), the longest string the host makes].
 export function makeParser(parse, isArray, isError, entryOf, assign) {
   const isNativeError = hostIsNativeError ?? isError;
@@ -63,9 +69,15 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
   let sharedLength = INITIAL_WORDS;
   let wordsInUse = false;
 
+  // The shape of the configuration the native side parsed with last; null
+  // while a call is under way or after one failed, so that the next sends
+  // its configuration whole.
+  let lastShape = null;
+
   function call(text, packed, shape, names) {
     const nested = wordsInUse;
-    const used = shape[0];
+    const same = shape === lastShape;
+    const used = same ? 1 : shape[0];
     let words = sharedWords;
     if (nested) {
       words = new NativeInt32Array(MathMax(used, NESTED_WORDS));
@@ -73,10 +85,16 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
       sharedLength = 2 * used;
       sharedWords = words = new NativeInt32Array(sharedLength);
     }
-    for (let i = 0; i < used; i++) words[i] = shape[i];
+    if (same) {
+      words[0] = SAME_CONFIGURATION;
+    } else {
+      for (let i = 0; i < used; i++) words[i] = shape[i];
+    }
+    lastShape = null;
     wordsInUse = true;
     try {
-      const result = parse(text, packed, words);
+      const result = parse(text, same ? '' : packed, words);
+      lastShape = shape;
       return typeof result === 'string'
         ? fill(result, words, names, undefined)
         : fill(result[1], result[0], names, result[2]);

@@ -53,3 +53,8 @@ test('the collector key and the message cut are the same in both languages', asy
   assert.equal(rules.COLLECTOR_KEY, cpp(source('core/include/argline/types.hpp'), 'kCollectorKey'));
   assert.equal(rules.CUT_MESSAGE_BYTES, cpp(source('boundary/encoded_result.cpp'), 'kCutMessageBytes'));
 });
+
+test('a call that sends its configuration again says so with the same word in both languages', async () => {
+  const entry = await load('addon/parser_entry.mjs');
+  assert.equal(entry.SAME_CONFIGURATION, cpp(source('addon/parse_call.hpp'), 'kSameConfiguration'));
+});
