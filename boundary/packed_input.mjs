@@ -17,7 +17,7 @@
 // quotes: [['"', '"']] } packs as 'file\0--\0=\0"\0"\0' with the shape
 // [11, 1, 4, 1, 2, 1, 1, 1, 2, 1, 1].
 
-import { MathMin, NativeInt32Array, append, newList } from './primordials.mjs';
+import { NativeInt32Array, append, newList } from './primordials.mjs';
 import { wellFormed } from './call_error.mjs';
 import { COLLECTOR_KEY } from './shared_rules.mjs';
 
@@ -142,31 +142,15 @@ export class InputWriter {
     store(this.texts, this.textCount++, text);
   }
 
-  // Reads the elements of `list` (of `length`) while they are the texts the
-  // base holds at the same places, each read once, and returns how many
-  // were. When it stopped at an element it had read, that element is
-  // `ahead` (and `hasAhead` true), for the caller to check and store: it
-  // must not be read again. A text the base holds is a string, so an element
-  // equal to it needs no check of its own.
-  hasAhead = false;
-  ahead = undefined;
-  sameTexts(list, length) {
-    this.hasAhead = false;
-    if (!this.same) return 0;
-    const texts = this.base.texts;
-    const from = this.textCount;
-    const end = MathMin(length, this.base.textCount - from);
-    let index = 0;
-    for (; index < end; index++) {
-      const text = list[index];
-      if (text !== texts[from + index]) {
-        this.hasAhead = true;
-        this.ahead = text;
-        break;
-      }
+  // Whether `text` is what the base holds at this place, while the read has
+  // found only what the base holds; it is then counted as read. A text the
+  // base holds is a string, so what equals it needs no check of its own.
+  matchesBase(text) {
+    if (this.same && this.textCount < this.base.textCount && text === this.base.texts[this.textCount]) {
+      this.textCount++;
+      return true;
     }
-    this.textCount = from + index;
-    return index;
+    return false;
   }
 
   // From here on the read is stored; what it found so far is the base's.

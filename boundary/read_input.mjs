@@ -195,14 +195,10 @@ export function createReader(host) {
   function readTextList(value, writer) {
     const length = listLength(value, writer);
     writer.count(length);
-    let index = writer.sameTexts(value, length);
-    if (writer.hasAhead) {
-      const ahead = writer.ahead;
-      writer.ahead = undefined;
-      writer.text(readText(ahead));
-      index++;
+    for (let index = 0; index < length; index++) {
+      const text = value[index];
+      if (!writer.matchesBase(text)) writer.text(readText(text));
     }
-    for (; index < length; index++) writer.text(readText(value[index]));
   }
 
   function readQuotes(value, writer) {

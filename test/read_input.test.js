@@ -84,3 +84,14 @@ test('a configuration let go is no longer held', { skip: typeof globalThis.Bun !
   collectGarbage();
   assert.equal(weak.deref(), undefined);
 });
+
+test('configurations written anew for every call, in turn, keep the packed forms they were given', async () => {
+  const { read } = await reader();
+  const commands = [['--'], ['/'], ['!', '-'], ['+']];
+  const made = (prefixes) => ({ ...config(), prefixes: [...prefixes] });
+  const first = commands.map((prefixes) => read(made(prefixes)).shape);
+  // New objects with the same texts each time: found by what was read.
+  for (let round = 0; round < 3; round++) {
+    commands.forEach((prefixes, i) => assert.equal(read(made(prefixes)).shape, first[i]));
+  }
+});
