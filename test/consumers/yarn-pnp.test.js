@@ -29,7 +29,14 @@ function yarn(args) {
   const result = spawnSync(process.execPath, [yarnJs, ...args], {
     cwd: project,
     encoding: 'utf8',
-    env: { ...npmEnv(), YARN_ENABLE_TELEMETRY: '0', YARN_ENABLE_GLOBAL_CACHE: '0' },
+    // Yarn turns on immutable installs where CI is set; this project is made
+    // fresh for the test, so its lockfile is written on purpose.
+    env: {
+      ...npmEnv(),
+      YARN_ENABLE_TELEMETRY: '0',
+      YARN_ENABLE_GLOBAL_CACHE: '0',
+      YARN_ENABLE_IMMUTABLE_INSTALLS: 'false',
+    },
   });
   if (result.error) throw result.error;
   return { status: result.status, stdout: result.stdout, output: result.stdout + result.stderr };
