@@ -98,6 +98,8 @@ export class InputWriter {
   arrayCount = 0;
   knownArrays = newList();
   knownCount = 0;
+  // The element a run of matches stopped at (matchTexts).
+  unmatched = undefined;
 
   reset(base, knownArrays, knownCount) {
     this.base = base;
@@ -142,15 +144,35 @@ export class InputWriter {
     store(this.texts, this.textCount++, text);
   }
 
-  // Whether `text` is what the base holds at this place, while the read has
-  // found only what the base holds; it is then counted as read. A text the
+  // Reads the elements of `list`, `length` of them, for as long as each is
+  // what the base holds at its place, and counts those as read: a text the
   // base holds is a string, so what equals it needs no check of its own.
-  matchesBase(text) {
-    if (this.same && this.textCount < this.base.textCount && text === this.base.texts[this.textCount]) {
-      this.textCount++;
-      return true;
+  // Gives how many matched; the element that did not, already read, is left
+  // in `unmatched` for the caller to take (takeUnmatched), so that no
+  // element is read twice. The run keeps its place in locals: a getter
+  // among the elements could change the writer's fields, and the engine
+  // would otherwise load them again at every element.
+  matchTexts(list, length) {
+    const texts = this.base.texts;
+    const end = this.same ? this.base.textCount : 0;
+    let at = this.textCount;
+    let index = 0;
+    for (; index < length; index++) {
+      const text = list[index];
+      if (at >= end || text !== texts[at]) {
+        this.unmatched = text;
+        break;
+      }
+      at++;
     }
-    return false;
+    this.textCount = at;
+    return index;
+  }
+
+  takeUnmatched() {
+    const text = this.unmatched;
+    this.unmatched = undefined;
+    return text;
   }
 
   // From here on the read is stored; what it found so far is the base's.

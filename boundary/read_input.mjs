@@ -195,10 +195,9 @@ export function createReader(host) {
   function readTextList(value, writer) {
     const length = listLength(value, writer);
     writer.count(length);
-    for (let index = 0; index < length; index++) {
-      const text = value[index];
-      if (!writer.matchesBase(text)) writer.text(readText(text));
-    }
+    let index = writer.matchTexts(value, length);
+    if (index < length) writer.text(readText(writer.takeUnmatched()));
+    for (index++; index < length; index++) writer.text(readText(value[index]));
   }
 
   function readQuotes(value, writer) {

@@ -95,3 +95,22 @@ test('configurations written anew for every call, in turn, keep the packed forms
     commands.forEach((prefixes, i) => assert.equal(read(made(prefixes)).shape, first[i]));
   }
 });
+
+test('elements are each read once, in order, where a read departs from the configuration read before', async () => {
+  const { read } = await reader();
+  const reads = [];
+  const logged = (texts) => {
+    const list = [];
+    texts.forEach((text, i) => Object.defineProperty(list, i, { enumerable: true, get: () => (reads.push(text), text) }));
+    return list;
+  };
+  const same = config();
+  read(same);
+  // The first element matches, the second departs, the third follows it;
+  // then a list that departs at its first element.
+  same.prefixes = logged(['--', '-', '+']);
+  same.separators = logged(['=', ':']);
+  const changed = read(same);
+  assert.deepEqual(reads, ['--', '-', '+', '=', ':']);
+  assert.equal(changed.packed, 'file\0--\0-\0+\0=\0:\0"\0"\0');
+});
