@@ -23,6 +23,8 @@ struct Environment {
   // native part.
   KeptBuffer text;
   KeptBuffer packed;
+  // A long string's UTF-16 units, on their way to `text` or `packed`.
+  KeptBuffer units;
   boundary::EncodedResult result;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;

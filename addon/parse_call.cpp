@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -137,15 +138,17 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   auto* environment = static_cast<Environment*>(data);
 
   // The script has checked that both are strings.
-  auto text = read_string(env, argv[0], environment->text);
+  std::optional<char16_t> seen;
+  auto text = read_string(env, argv[0], environment->text, environment->units, &seen);
   if (!text.ok()) return std::move(text.error());
-  auto packed = read_string(env, argv[1], environment->packed);
+  auto packed = read_string(env, argv[1], environment->packed, environment->units);
   if (!packed.ok()) return std::move(packed.error());
   // A long text's room is not kept beyond its bound.
   struct Trim {
     KeptBuffer& buffer;
     ~Trim() { buffer.trim(); }
-  } trim_text{environment->text}, trim_packed{environment->packed};
+  } trim_text{environment->text}, trim_packed{environment->packed},
+      trim_units{environment->units};
   // The words hold the shape, in use as far as their first says.
   auto words = int32_words(env, argv[2]);
   if (!words.ok()) return std::move(words.error());
@@ -165,7 +168,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   boundary::EncodedResult& result = environment->result;
   boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
                           environment->max_string_bytes, result,
-                          config->form_for(text.value()));
+                          config->form_for(text.value(), seen), text.value());
   auto value = result_value(env, result, argv[2], all);
   if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
     result = {};

@@ -96,8 +96,8 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
       const result = parse(text, same ? '' : packed, words);
       lastShape = shape;
       return typeof result === 'string'
-        ? fill(result, words, names, undefined)
-        : fill(result[1], result[0], names, result[2]);
+        ? fill(result, words, names, undefined, text)
+        : fill(result[1], result[0], names, result[2], text);
     } finally {
       wordsInUse = nested;
     }

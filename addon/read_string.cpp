@@ -1,46 +1,64 @@
 #include "read_string.hpp"
 
+#include <algorithm>
+
+#include "utf16_to_utf8.hpp"
+
 namespace argline::addon {
 namespace {
 
 constexpr const char* kFailedToRead = "Failed to read the text of the call";
 
-// At most as many bytes as the room less the terminator that Node-API
-// always writes, and whole characters only.
-Result<std::size_t> write_utf8(napi_env env, napi_value value, KeptBuffer& buffer) {
+// A string this long or shorter is read in one call, as UTF-8 by the host.
+// A longer one is read as its UTF-16 units and converted here, which costs
+// less per character than the host's UTF-8 write.
+constexpr std::size_t kFirstWriteBytes = 1024;
+
+// At most `room` bytes less the terminator that Node-API always writes, and
+// whole characters only.
+Result<std::size_t> write_utf8(napi_env env, napi_value value, char* into, std::size_t room) {
   return napi_call<std::size_t>(
       [&](std::size_t* copied) {
-        return napi_get_value_string_utf8(env, value, buffer.data(), buffer.capacity(),
-                                          copied);
+        return napi_get_value_string_utf8(env, value, into, room, copied);
       },
       kFailedToRead);
 }
 
 }  // namespace
 
-// A cut string leaves fewer than 4 bytes (one character) of the room
+// A cut write leaves fewer than 4 bytes (one character) of the room
 // unwritten, so with more left the write is provably whole. Otherwise the
 // string's UTF-16 length, which the host knows without counting, bounds
-// its UTF-8 at three bytes a unit (a pair's two units take four), and a
-// buffer of that room takes it whole; kept, it takes the next one so too.
-Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer) {
+// its UTF-8 at three bytes a unit.
+Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer,
+                                     KeptBuffer& units, std::optional<char16_t>* seen) {
   constexpr std::size_t kMaxCharacter = 4;
   buffer.reserve(KeptBuffer::kFirstBytes);
-  auto copied = write_utf8(env, value, buffer);
+  const std::size_t first_room = std::min(buffer.capacity(), kFirstWriteBytes);
+  auto copied = write_utf8(env, value, buffer.data(), first_room);
   if (!copied.ok()) return std::move(copied.error());
-  if (copied.value() + kMaxCharacter < buffer.capacity()) {
+  if (copied.value() + kMaxCharacter < first_room) {
     return std::string_view(buffer.data(), copied.value());
   }
-  auto units = napi_call<std::size_t>(
-      [&](std::size_t* length) {
-        return napi_get_value_string_utf16(env, value, nullptr, 0, length);
+  auto length = napi_call<std::size_t>(
+      [&](std::size_t* out) { return napi_get_value_string_utf16(env, value, nullptr, 0, out); },
+      kFailedToRead);
+  if (!length.ok()) return std::move(length.error());
+  const std::size_t count = length.value();
+  units.reserve(sizeof(char16_t) * (count + 1));
+  auto read = napi_call<std::size_t>(
+      [&](std::size_t* out) {
+        return napi_get_value_string_utf16(env, value, reinterpret_cast<char16_t*>(units.data()),
+                                           count + 1, out);
       },
       kFailedToRead);
-  if (!units.ok()) return std::move(units.error());
-  buffer.reserve(3 * units.value() + kMaxCharacter + 1);
-  copied = write_utf8(env, value, buffer);
-  if (!copied.ok()) return std::move(copied.error());
-  return std::string_view(buffer.data(), copied.value());
+  if (!read.ok()) return std::move(read.error());
+  buffer.reserve(boundary::kMostUtf8BytesPerUnit * count + 1);
+  char16_t every = 0;
+  const std::size_t bytes = boundary::utf16_to_utf8(
+      reinterpret_cast<const char16_t*>(units.data()), read.value(), buffer.data(), &every);
+  if (seen != nullptr) *seen = every;
+  return std::string_view(buffer.data(), bytes);
 }
 
 }  // namespace argline::addon

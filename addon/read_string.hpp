@@ -4,6 +4,7 @@
 
 #include <node_api.h>
 
+#include <optional>
 #include <string_view>
 
 #include "kept_buffer.hpp"
@@ -11,10 +12,13 @@
 
 namespace argline::addon {
 
-// Writes the string `value` into `buffer` in one UTF-8 write once the
-// buffer has had room for such a string, and gives its bytes, which live
-// until the buffer is written again; a CallError when it is not a string or
-// the host fails.
-Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer);
+// Writes the string `value` into `buffer` as UTF-8 (a short one in one
+// write, a long one read into `units` as UTF-16 first) and gives its bytes,
+// which live until the buffer is written again; a CallError when it is not
+// a string or the host fails. `seen`, when given, gets every UTF-16 unit
+// ORed together where the read told it.
+Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer,
+                                     KeptBuffer& units,
+                                     std::optional<char16_t>* seen = nullptr);
 
 }  // namespace argline::addon

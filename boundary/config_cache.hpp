@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,10 +36,13 @@ struct CachedConfig {
   // Every character of the configuration's texts is below U+0100.
   bool latin1;
 
-  // How a result of a parse of `text` under it is written.
-  PieceForm form_for(std::string_view text) const noexcept {
-    if (plain && is_plain(text)) return PieceForm::kPlain;
-    if (latin1 && is_latin1(text)) return PieceForm::kLatin1;
+  // How a result of a parse of `text` under it is written. `seen`, when
+  // known, is every UTF-16 unit of the text ORed together, which spares a
+  // look at every byte.
+  PieceForm form_for(std::string_view text, std::optional<char16_t> seen = {}) const noexcept {
+    const bool ascii = !seen.has_value() || *seen < 0x80;
+    if (plain && ascii && is_plain(text)) return PieceForm::kPlain;
+    if (latin1 && (seen.has_value() ? *seen < 0x100 : is_latin1(text))) return PieceForm::kLatin1;
     return PieceForm::kUtf8;
   }
 };

@@ -38,6 +38,9 @@ std::size_t utf16_units(std::string_view text) {
   return units;
 }
 
+// The value of every flag, which the filler holds as a string of its own.
+constexpr std::string_view kTrue = "true";
+
 // A message of more than this many bytes is thrown cut, as every message the
 // module makes.
 constexpr std::size_t kCutMessageBytes = 1024;
@@ -98,6 +101,56 @@ void to_latin1_in_place(std::string& text) {
   text.resize(write_latin1(text.data(), text.size(), text.data()));
 }
 
+struct Stretch {
+  std::int32_t start;
+  std::int32_t end;
+};
+
+// Where keys and values stand in the caller's string: byte offsets into the
+// parsed text become UTF-16 offsets, counted on from the last one found,
+// as a parse's entries come in the order of their first tokens.
+class TextStretches {
+ public:
+  TextStretches(std::string_view text, PieceForm form) : text_(text), form_(form) {}
+
+  // Whether `bytes`, which the parse found at `source`, stand there in the
+  // text, at or after the last stretch found, as they stand in the caller's
+  // string; if so, where.
+  bool find(const char* source, std::string_view bytes, Stretch& found) {
+    const auto at = reinterpret_cast<std::uintptr_t>(source);
+    const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
+    if (source == nullptr || at < begin + byte_ || at > begin + text_.size()) return false;
+    const std::size_t offset = at - begin;
+    if (bytes.size() > text_.size() - offset ||
+        std::memcmp(text_.data() + offset, bytes.data(), bytes.size()) != 0) {
+      return false;
+    }
+    if (form_ == PieceForm::kPlain) {
+      found = {static_cast<std::int32_t>(offset),
+               static_cast<std::int32_t>(offset + bytes.size())};
+      return true;
+    }
+    // A lone surrogate in the caller's string is U+FFFD here.
+    if (form_ == PieceForm::kUtf8 && bytes.find("\xEF\xBF\xBD") != std::string_view::npos) {
+      return false;
+    }
+    unit_ += utf16_units(text_.substr(byte_, offset - byte_));
+    const std::size_t end = unit_ + utf16_units(bytes);
+    found = {static_cast<std::int32_t>(unit_), static_cast<std::int32_t>(end)};
+    byte_ = offset + bytes.size();
+    unit_ = end;
+    return true;
+  }
+
+ private:
+  const std::string_view text_;
+  const PieceForm form_;
+  // The end of the last stretch found, in bytes and in units; a plain
+  // text's are the same and are not kept.
+  std::size_t byte_ = 0;
+  std::size_t unit_ = 0;
+};
+
 class ResultWriter {
  public:
   ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes, PieceForm form)
@@ -133,16 +186,28 @@ class ResultWriter {
 
   void name(std::int32_t index) { result_.words.push_back(~index); }
 
+  // A key or value found in the caller's text, from `start` to `end`.
+  void stretch(std::int32_t word, Stretch stretch) {
+    result_.words.push_back(word);
+    result_.words.push_back(stretch.start);
+    result_.words.push_back(stretch.end);
+  }
+
+  void word(std::int32_t word) { result_.words.push_back(word); }
+
   void own_string(std::string&& text) {
     if (form_ == PieceForm::kLatin1) to_latin1_in_place(text);
     result_.own_strings.push_back(std::move(text));
     result_.words.push_back(kOwnString);
   }
 
-  void entry_done() { ++entries_; }
+  void entry_done() {
+    ++entries_;
+    done_words_ = result_.words.size();
+  }
 
   void finish(ResultFailure failure = ResultFailure::kNone, std::int32_t detail = 0) {
-    result_.words.resize(kHeaderWords + 2 * entries_);
+    result_.words.resize(done_words_);
     result_.string_ends.push_back(result_.bytes.size());
     result_.words[0] = static_cast<std::int32_t>(entries_);
     result_.words[1] = static_cast<std::int32_t>(failure);
@@ -164,6 +229,8 @@ class ResultWriter {
   EncodedResult& result_;
   const PieceForm form_;
   std::size_t entries_ = 0;
+  // The words of the entries done, the header's included.
+  std::size_t done_words_ = kHeaderWords;
   std::size_t string_bytes_ = 0;
   std::size_t string_units_ = 0;
 };
@@ -228,18 +295,27 @@ bool is_latin1(std::string_view text) noexcept {
 }
 
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
-                   EncodedResult& into, PieceForm form) {
+                   EncodedResult& into, PieceForm form, std::string_view text) {
   const bool plain = form == PieceForm::kPlain;
   // Ends must stay below the flag that marks a new string.
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
+  std::vector<ParsedValues::Source> sources =
+      text.empty() ? std::vector<ParsedValues::Source>{} : values.sources();
+  sources.resize(values.size());
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
+  // Room for the pieces: what cannot be found in the text.
   std::size_t bytes = 0;
-  for (const ParsedValues::Entry& entry : entries) {
-    bytes += entry.first.size();
-    if (entry.second.size() < kOwnStringBytes) bytes += entry.second.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (sources[i].key == nullptr) bytes += entries[i].first.size();
+    if (sources[i].value == nullptr && entries[i].second.size() < kOwnStringBytes) {
+      bytes += entries[i].second.size();
+    }
   }
   ResultWriter writer(into, entries.size(), bytes, form);
-  for (ParsedValues::Entry& entry : entries) {
+  TextStretches stretches(text, form);
+  Stretch found{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ParsedValues::Entry& entry = entries[i];
     const std::string& key = entry.first;
     const std::string& value = entry.second;
     if (value.size() > longest) return writer.finish(ResultFailure::kValueTooLong);
@@ -252,10 +328,16 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
       writer.name(index);
     } else if (key.size() > longest) {
       return writer.finish_with_message(key_failure_message(key));
+    } else if (stretches.find(sources[i].key, key, found)) {
+      writer.stretch(kTextKey, found);
     } else {
       writer.piece(key);
     }
-    if (value.size() >= kOwnStringBytes) {
+    if (value == kTrue) {
+      writer.word(kTrueValue);
+    } else if (stretches.find(sources[i].value, value, found)) {
+      writer.stretch(kTextValue, found);
+    } else if (value.size() >= kOwnStringBytes) {
       writer.own_string(std::move(entry.second));
     } else {
       writer.piece(value);

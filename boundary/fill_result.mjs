@@ -9,18 +9,24 @@
 //       the byte offset of the NUL in the key), VALUE_TOO_LONG, or
 //       KEY_FAILED (with its message as the last string)
 //   [2] that failure's number
-//   then two words per entry, in the map's order:
-//     key        ~i (negative) for the reader's i-th key name (the option
-//                names, then "__text"), else where the key's piece ends
-//     value end  where the value's piece ends, or OWN_STRING for a long
-//                value that came as a string of its own, the next of `owns`
+//   then per entry, in the map's order, its key and then its value:
+//     key    ~i (negative) for the reader's i-th key name (the option names,
+//            then "__text"); TEXT_KEY and two words, where the key starts
+//            and ends in the text of the call; else where its piece ends
+//     value  TEXT_VALUE and two words, where the value starts and ends in
+//            the text; TRUE_VALUE for "true"; OWN_STRING for a long value
+//            that came as a string of its own, the next of `owns`; else
+//            where its piece ends
 // A piece starts where the one before it ended; an end of NEW_CHUNK or more
 // says that its piece starts at 0 in the next string, at NEW_CHUNK less.
-// Ends count UTF-16 code units.
+// Ends and places in the text count UTF-16 code units.
 //
 // Example:
 //   fill('modeprodx', Int32Array.of(2, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
 //   // { mode: 'prod', file: 'x' }
+//   fill('', Int32Array.of(1, 0, 0, TEXT_KEY, 2, 6, TEXT_VALUE, 7, 11),
+//        ['__text'], undefined, '--mode=prod')
+//   // { mode: 'prod' }
 
 export const NO_FAILURE = 0;
 export const KEY_HOLDS_NUL = 1;
@@ -29,6 +35,9 @@ export const KEY_FAILED = 3;
 export const HEADER_WORDS = 3;
 export const NEW_CHUNK = 0x40000000;
 export const OWN_STRING = -1;
+export const TEXT_VALUE = -2;
+export const TRUE_VALUE = -3;
+export const TEXT_KEY = -2147483647;
 
 import {
   ObjectHasOwn,
@@ -73,8 +82,8 @@ export function createFiller(fail, sloppyAssign = undefined) {
   }
 
   // `strings` is the one string, or a list of them; `owns` the long values'
-  // strings, or undefined when there are none.
-  return function fill(strings, words, names, owns) {
+  // strings, or undefined when there are none; `source` the text of the call.
+  return function fill(strings, words, names, owns, source) {
     const result = {};
     const count = words[0];
     const list = typeof strings === 'string' ? null : strings;
@@ -82,10 +91,13 @@ export function createFiller(fail, sloppyAssign = undefined) {
     let text = list === null ? strings : list[0];
     let at = 0;
     let nextOwn = 0;
-    for (let i = 0, w = HEADER_WORDS; i < count; i++, w += 2) {
-      let end = words[w];
+    for (let i = 0, w = HEADER_WORDS; i < count; i++) {
+      let end = words[w++];
       let key;
-      if (end < 0) {
+      if (end === TEXT_KEY) {
+        key = StringPrototypeSlice(source, words[w], words[w + 1]);
+        w += 2;
+      } else if (end < 0) {
         key = names[~end];
       } else {
         if (end >= NEW_CHUNK) {
@@ -96,7 +108,16 @@ export function createFiller(fail, sloppyAssign = undefined) {
         key = StringPrototypeSlice(text, at, end);
         at = end;
       }
-      end = words[w + 1];
+      end = words[w++];
+      if (end === TEXT_VALUE) {
+        assign(result, key, StringPrototypeSlice(source, words[w], words[w + 1]));
+        w += 2;
+        continue;
+      }
+      if (end === TRUE_VALUE) {
+        assign(result, key, 'true');
+        continue;
+      }
       if (end === OWN_STRING) {
         assign(result, key, owns[nextOwn++]);
         continue;

@@ -66,7 +66,7 @@ export function createParser(host) {
 
   const parse = (text, packed, shape, names) => {
     const { strings, words, owns } = module.parse(text, packed, shape);
-    return fill(strings, words, names, owns);
+    return fill(strings, words, names, owns, text);
   };
   const tokens = (text, packed, shape) => module.tokenize(text, packed, shape);
 

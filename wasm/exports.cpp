@@ -158,7 +158,8 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
                                    max_string_bytes, kept_result,
                                    config->plain && argline::boundary::is_plain(view)
                                        ? argline::boundary::PieceForm::kPlain
-                                       : argline::boundary::PieceForm::kUtf8);
+                                       : argline::boundary::PieceForm::kUtf8,
+                                   view);
   unsigned char* response = write_result(kept_result);
   release_large_result();
   return response;

@@ -1,5 +1,8 @@
 #include "encoded_result.hpp"
 
+#include "argline/compiled_config.hpp"
+#include "argline/run_parser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -243,6 +246,125 @@ TEST(EncodeResult, CountsCodeUnitsOfEveryCharacterLengthAtEveryOffset) {
     SCOPED_TRACE(pad);
     EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 1, 1 + units}));
   }
+}
+
+}  // namespace
+}  // namespace argline::boundary
+
+namespace argline::boundary {
+namespace {
+
+// What the filler makes of the words of one parse of `text`: each entry's
+// key and value, a stretch of the text taken by its UTF-16 offsets, as the
+// filler slices the caller's string.
+struct Decoded {
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+  std::size_t stretches = 0;
+};
+
+std::u16string utf16_of(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) code = code << 6 | (utf8[i + k] & 0x3F);
+    if (code >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+    i += length;
+  }
+  return out;
+}
+
+Decoded decoded(const EncodedResult& result, const ParserConfig& config,
+                const std::u16string& text) {
+  const std::u16string pieces = utf16_of(result.bytes);
+  Decoded out;
+  std::size_t at = 0;
+  std::size_t w = kHeaderWords;
+  auto next = [&](std::int32_t word) -> std::u16string {
+    if (word == kTextKey || word == kTextValue) {
+      const auto start = static_cast<std::size_t>(result.words[w]);
+      const auto end = static_cast<std::size_t>(result.words[w + 1]);
+      w += 2;
+      ++out.stretches;
+      return text.substr(start, end - start);
+    }
+    if (word == kTrueValue) return u"true";
+    const std::size_t start = at;
+    at = static_cast<std::size_t>(word);
+    return pieces.substr(start, at - start);
+  };
+  for (std::int32_t i = 0; i < result.words[0]; ++i) {
+    const std::int32_t key_word = result.words[w++];
+    std::u16string key;
+    if (key_word < 0 && key_word != kTextKey) {
+      const auto index = static_cast<std::size_t>(~key_word);
+      key = utf16_of(index < config.options.size() ? config.options[index].name : "__text");
+    } else {
+      key = next(key_word);
+    }
+    const std::int32_t value_word = result.words[w++];
+    out.entries.emplace_back(std::move(key), next(value_word));
+  }
+  return out;
+}
+
+TEST(EncodeResult, KeysAndValuesStandingInTheTextComeBackAsWhereTheyStand) {
+  ParserConfig config = names_config({"file"});
+  config.prefixes = {"--"};
+  config.separators = {"="};
+  config.quotes = {{"'", "'"}};
+  const CompiledConfig compiled = compile(config);
+  const KeyNames names(compiled.config());
+  struct Row {
+    const char* name;
+    std::string text;
+    PieceForm form;
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    std::size_t stretches;
+  };
+  const std::vector<Row> rows = {
+      {"plain", "a --mode=prod --v b", PieceForm::kPlain,
+       {{u"file", u"a"}, {u"mode", u"prod"}, {u"v", u"true"}, {u"__text", u"b"}}, 5},
+      // A pair of units before each stretch, and one inside.
+      {"surrogate pairs", "\xF0\x9F\x98\x80 --k=\xF0\x9F\x98\x80x \xF0\x9F\x98\x80y", PieceForm::kUtf8,
+       {{u"file", u"\U0001F600"}, {u"k", u"\U0001F600x"}, {u"__text", u"\U0001F600y"}}, 4},
+      // A pair of units between two stretches, in a value that was joined.
+      {"a surrogate pair between stretches", "--t=\xF0\x9F\x98\x80 --t=b z", PieceForm::kUtf8,
+       {{u"t", u"\U0001F600 b"}, {u"file", u"z"}}, 2},
+      {"Latin-1", "\xC3\xA9 --\xC3\xBC=\xC3\xA0 z", PieceForm::kLatin1,
+       {{u"file", u"\u00e9"}, {u"\u00fc", u"\u00e0"}, {u"__text", u"z"}}, 4},
+      // A joined value stands nowhere; what follows it still does.
+      {"joined", "--t=a --t=b 'x y' c --t=", PieceForm::kPlain,
+       {{u"t", u"a b "}, {u"file", u"x y"}, {u"__text", u"c"}}, 3},
+      // U+FFFD may be a lone surrogate in the caller's string.
+      {"U+FFFD", "\xEF\xBF\xBD --k=\xEF\xBF\xBD" "a z", PieceForm::kUtf8,
+       {{u"file", u"\uFFFD"}, {u"k", u"\uFFFDa"}, {u"__text", u"z"}}, 2},
+  };
+  for (const Row& row : rows) {
+    EncodedResult result;
+    encode_result(run_parser(row.text, compiled), names, 1 << 29, result, row.form, row.text);
+    const Decoded got = decoded(result, compiled.config(), utf16_of(row.text));
+    EXPECT_EQ(got.entries, row.entries) << row.name;
+    EXPECT_EQ(got.stretches, row.stretches) << row.name;
+  }
+}
+
+TEST(EncodeResult, NoStretchesWithoutTheText) {
+  ParserConfig config;
+  config.prefixes = {"--"};
+  config.separators = {"="};
+  const CompiledConfig compiled = compile(config);
+  const KeyNames names(compiled.config());
+  EncodedResult result;
+  encode_result(run_parser("--k=v", compiled), names, 1 << 29, result, PieceForm::kPlain);
+  EXPECT_EQ(result.bytes, "kv");
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 1, 2}));
 }
 
 }  // namespace

@@ -48,10 +48,24 @@ class ParsedValues {
   // Hands over every entry, in order, and leaves the map empty.
   std::vector<Entry> release() && noexcept;
 
+  // Where a parse found an entry's key and its value in the text, for an
+  // entry whose value was stored once: the first byte of each, or null
+  // where it knows none (a joined value, a key or value from elsewhere).
+  // Hints only, for one who holds the text and would rather point into it
+  // than copy: the text may be gone, so compare before trusting one.
+  struct Source {
+    const char* key = nullptr;
+    const char* value = nullptr;
+  };
+
+  // The source of each entry, in order; entries beyond its end have none.
+  const std::vector<Source>& sources() const noexcept { return sources_; }
+
  private:
   friend class detail::ValueStore;
 
   std::vector<Entry> entries_;
+  std::vector<Source> sources_;
   // How keys are found again; only the library reads it.
   std::vector<std::uint64_t> table_;
 };

@@ -14,16 +14,21 @@ ParsedValues::ParsedValues(const ParsedValues& other) = default;
 ParsedValues& ParsedValues::operator=(const ParsedValues& other) = default;
 
 ParsedValues::ParsedValues(ParsedValues&& other) noexcept
-    : entries_(std::move(other.entries_)), table_(std::move(other.table_)) {
+    : entries_(std::move(other.entries_)),
+      sources_(std::move(other.sources_)),
+      table_(std::move(other.table_)) {
   other.entries_.clear();
+  other.sources_.clear();
   other.table_.clear();
 }
 
 ParsedValues& ParsedValues::operator=(ParsedValues&& other) noexcept {
   if (this != &other) {
     entries_ = std::move(other.entries_);
+    sources_ = std::move(other.sources_);
     table_ = std::move(other.table_);
     other.entries_.clear();
+    other.sources_.clear();
     other.table_.clear();
   }
   return *this;
@@ -38,6 +43,7 @@ ParsedValues::const_iterator ParsedValues::find(std::string_view key) const noex
 std::vector<ParsedValues::Entry> ParsedValues::release() && noexcept {
   std::vector<Entry> entries = std::move(entries_);
   entries_.clear();
+  sources_.clear();
   table_.clear();
   return entries;
 }

@@ -112,6 +112,7 @@ class ValueStore {
   explicit ValueStore(ParsedValues& values,
                       std::size_t most_keys_compared = kMostKeysCompared) noexcept
       : entries_(values.entries_),
+        sources_(values.sources_),
         table_(values.table_),
         most_compared_(most_keys_compared),
         saw_every_key_(values.entries_.empty()) {}
@@ -131,7 +132,10 @@ class ValueStore {
     std::size_t entry = recent - 1;
     if (recent == 0 || !same_bytes(entries_[entry].first, key)) {
       const KeyTable::Found found = find_or_add(key, value, recent);
-      if (found.added) return found.entry;
+      if (found.added) {
+        note_source(found.entry, key, value);
+        return found.entry;
+      }
       entry = found.entry;
     }
     append_short(entry, value, readable);
@@ -140,6 +144,7 @@ class ValueStore {
 
   // Joins `value` to the entry's value under the rule of assign_value.
   void append(std::size_t entry, std::string_view value) {
+    forget_value_source(entry);
     if (entry < lengths_.size()) {
       append_short(entry, value, false);
       return;
@@ -154,6 +159,7 @@ class ValueStore {
   // append() with a value that, when it is at most kMove bytes long, has
   // kMove readable bytes from its start if `readable`.
   ARGLINE_ALWAYS_INLINE void append_short(std::size_t entry, std::string_view value, bool readable) {
+    forget_value_source(entry);
     if (entry >= lengths_.size()) track_up_to(entry);
     std::size_t& length = lengths_.at(entry);
     std::string& stored = entries_[entry].second;
@@ -215,6 +221,23 @@ class ValueStore {
     length = joined;
   }
 
+  // A new entry holds its first value: both came from where they point.
+  ARGLINE_ALWAYS_INLINE void note_source(std::size_t entry, std::string_view key,
+                                         std::string_view value) {
+    if (entry == sources_.size()) {
+      if (sources_.empty()) sources_.reserve(KeyTable::kFirstEntries);
+      sources_.push_back({key.data(), value.data()});
+      return;
+    }
+    if (entry > sources_.size()) sources_.resize(entry + 1);
+    sources_[entry] = {key.data(), value.data()};
+  }
+
+  // A value joined to another no longer stands anywhere as it is.
+  ARGLINE_ALWAYS_INLINE void forget_value_source(std::size_t entry) noexcept {
+    if (entry < sources_.size()) sources_[entry].value = nullptr;
+  }
+
   // Starts keeping the length of every entry's value up to `entry`.
   ARGLINE_ALWAYS_INLINE void track_up_to(std::size_t entry) {
     for (std::size_t next = lengths_.size(); next <= entry; ++next) {
@@ -262,6 +285,7 @@ class ValueStore {
   };
 
   std::vector<ParsedValues::Entry>& entries_;
+  std::vector<ParsedValues::Source>& sources_;
   std::vector<std::uint64_t>& table_;
   std::size_t most_compared_;
   // Whether the map was empty when the store began, so that every key in it
