@@ -64,9 +64,18 @@ export function createParser(host) {
   const fill = createFiller(fail, host.assign);
   const module = createModuleCall(host);
 
+  // While a result is being filled, a call made from a setter gets words
+  // of its own: the kept ones are the outer call's until it is done.
+  let filling = false;
   const parse = (text, packed, shape, names) => {
-    const { strings, words, owns } = module.parse(text, packed, shape);
-    return fill(strings, words, names, owns, text);
+    const nested = filling;
+    const { strings, words, owns } = module.parse(text, packed, shape, nested);
+    filling = true;
+    try {
+      return fill(strings, words, names, owns, text);
+    } finally {
+      filling = nested;
+    }
   };
   const tokens = (text, packed, shape) => module.tokenize(text, packed, shape);
 
@@ -157,7 +166,7 @@ function createModuleCall(host) {
   // byte length. Short ASCII strings, most of a call's, are copied code unit
   // by code unit; TextEncoder costs more than that for them.
   function writeString(wasm, value, at) {
-    if (value.length <= 32) {
+    if (value.length <= 256) {
       reserve(wasm, at + value.length);
       const b = view();
       const p = request + at;
@@ -333,9 +342,17 @@ function createModuleCall(host) {
     }
   }
 
+  // The words of a result, kept from call to call up to a bound, so that a
+  // call makes no array of its own; a call that starts while a result is
+  // being filled asks for fresh ones.
+  const kKeptWords = 1 << 12;
+  let keptWords = new NativeInt32Array(64);
+  let wantFreshWords = false;
+
   // Short ASCII strings, most results, are cheaper to make from their
   // bytes as code units than through a decoder.
   function decodeAt(b, start, end) {
+    if (start === end) return '';
     if (end - start > kShortString) return decode(b, start, end);
     for (let i = start; i < end; i++) if (b[i] >= 0x80) return decode(b, start, end);
     return ReflectApply(StringFromCharCode, undefined, new NativeUint8Array(buffer, start, end - start));
@@ -357,7 +374,11 @@ function createModuleCall(host) {
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
-    const words = new NativeInt32Array(wordCount);
+    let words = keptWords;
+    if (wantFreshWords || wordCount > TypedArrayPrototypeGetLength(keptWords)) {
+      words = new NativeInt32Array(wordCount);
+      if (!wantFreshWords && wordCount <= kKeptWords) keptWords = words;
+    }
     for (let i = 0, at = wordsAt >> 2; i < wordCount; i++) words[i] = w[at + i];
     let owns;
     if (ownCount > 0) {
@@ -396,7 +417,10 @@ function createModuleCall(host) {
   }
 
   return {
-    parse: (text, packed, shape) => call('argline_parse', text, packed, shape, readResult),
+    parse: (text, packed, shape, freshWords) => {
+      wantFreshWords = freshWords;
+      return call('argline_parse', text, packed, shape, readResult);
+    },
     tokenize: (text, packed, shape) => call('argline_tokenize', text, packed, shape, readTokens),
   };
 }
