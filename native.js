@@ -96,11 +96,21 @@ function deniedByDeno(error) {
 }
 
 // A path relative to the bundle this file was bundled into. An ES module
-// bundle has no __dirname to tell where it is.
+// bundle has no __dirname to tell where it is, but the `require` its banner
+// makes (createRequire(import.meta.url)) resolves from the bundle's place.
 function besideBundle(file) {
   if (typeof __dirname === 'string') return path.resolve(__dirname, file);
+  if (typeof require === 'function' && typeof require.resolve === 'function') {
+    try {
+      return require.resolve(file);
+    } catch {
+      // Not there, or no such require: said below.
+    }
+  }
   const error = new Error(
-    `argline: this ES module bundle cannot tell where ${file} is; bundle with esbuild's --loader:.node=copy, not =file`,
+    `argline: this ES module bundle cannot tell where ${file} is; give it a require of its own with esbuild's ` +
+      "banner (import { createRequire } from 'node:module'; const require = createRequire(import.meta.url);), " +
+      'or bundle with --loader:.node=copy',
   );
   error.code = 'ARGLINE_NOT_BUNDLED';
   throw error;

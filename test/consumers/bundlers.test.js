@@ -113,6 +113,12 @@ describe('bundled for Node.js', () => {
       main: 'app.mjs',
     },
     {
+      name: 'esbuild --platform=node --format=esm with the createRequire banner, --loader:.node=file',
+      build: (out) =>
+        esbuild(['app.mjs', '--bundle', '--platform=node', '--format=esm', `--outfile=${out}/app.mjs`, '--loader:.node=file', esmBanner]),
+      main: 'app.mjs',
+    },
+    {
       name: "webpack 5, target 'node', node-loader",
       build: (out) => [path.join(bin, 'webpack'), ['--config', 'webpack.config.cjs'], { OUT: out }],
       main: 'app.js',
