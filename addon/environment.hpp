@@ -25,6 +25,10 @@ struct Environment {
   KeptBuffer packed;
   // A long string's UTF-16 units, on their way to `text` or `packed`.
   KeptBuffer units;
+  // Whether the last long text, and the last long packed configuration,
+  // were ASCII (see read_string).
+  bool long_text_ascii = true;
+  bool long_packed_ascii = true;
   boundary::EncodedResult result;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;

@@ -139,9 +139,11 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
 
   // The script has checked that both are strings.
   std::optional<char16_t> seen;
-  auto text = read_string(env, argv[0], environment->text, environment->units, &seen);
+  auto text = read_string(env, argv[0], environment->text, environment->units,
+                          environment->long_text_ascii, &seen);
   if (!text.ok()) return std::move(text.error());
-  auto packed = read_string(env, argv[1], environment->packed, environment->units);
+  auto packed = read_string(env, argv[1], environment->packed, environment->units,
+                            environment->long_packed_ascii);
   if (!packed.ok()) return std::move(packed.error());
   // A long text's room is not kept beyond its bound.
   struct Trim {

@@ -20,6 +20,7 @@
 import {
   NativeInt32Array,
   MathMax,
+  TypedArrayPrototypeGetLength,
   globalObject,
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
@@ -39,6 +40,8 @@ const hostMaxStringLength = builtin('node:buffer')?.constants?.MAX_STRING_LENGTH
 // The words a call starts with: room for the shape of most configurations
 // and the entries of most results.
 const INITIAL_WORDS = HEADER_WORDS + 2 * 128;
+// The most words kept for the next call, 256 KiB of them.
+const MOST_KEPT_WORDS = 1 << 16;
 // A call made while another fills its result (a setter that calls parser)
 // starts with fewer.
 const NESTED_WORDS = HEADER_WORDS + 2 * 16;
@@ -95,9 +98,15 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
     try {
       const result = parse(text, same ? '' : packed, words);
       lastShape = shape;
-      return typeof result === 'string'
-        ? fill(result, words, names, undefined, text)
-        : fill(result[1], result[0], names, result[2], text);
+      if (typeof result === 'string') return fill(result, words, names, undefined, text);
+      const made = result[0];
+      // A result whose words did not fit came with words of its own: the
+      // shared ones grow to fit the next such result, within a bound.
+      if (!nested && made !== words && TypedArrayPrototypeGetLength(made) <= MOST_KEPT_WORDS) {
+        sharedLength = TypedArrayPrototypeGetLength(made);
+        sharedWords = new NativeInt32Array(sharedLength);
+      }
+      return fill(result[1], made, names, result[2], text);
     } finally {
       wordsInUse = nested;
     }

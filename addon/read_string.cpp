@@ -10,8 +10,9 @@ namespace {
 constexpr const char* kFailedToRead = "Failed to read the text of the call";
 
 // A string this long or shorter is read in one call, as UTF-8 by the host.
-// A longer one is read as its UTF-16 units and converted here, which costs
-// less per character than the host's UTF-8 write.
+// A longer one is copied as it is when it is ASCII, and otherwise read as
+// its UTF-16 units and converted here, which costs less per character than
+// the host's UTF-8 write of anything but ASCII.
 constexpr std::size_t kFirstWriteBytes = 1024;
 
 // At most `room` bytes less the terminator that Node-API always writes, and
@@ -30,21 +31,52 @@ Result<std::size_t> write_utf8(napi_env env, napi_value value, char* into, std::
 // unwritten, so with more left the write is provably whole. Otherwise the
 // string's UTF-16 length, which the host knows without counting, bounds
 // its UTF-8 at three bytes a unit.
+Result<std::size_t> utf16_length(napi_env env, napi_value value) {
+  return napi_call<std::size_t>(
+      [&](std::size_t* out) { return napi_get_value_string_utf16(env, value, nullptr, 0, out); },
+      kFailedToRead);
+}
+
 Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer,
-                                     KeptBuffer& units, std::optional<char16_t>* seen) {
+                                     KeptBuffer& units, bool& long_ascii,
+                                     std::optional<char16_t>* seen) {
   constexpr std::size_t kMaxCharacter = 4;
   buffer.reserve(KeptBuffer::kFirstBytes);
-  const std::size_t first_room = std::min(buffer.capacity(), kFirstWriteBytes);
+  // After a long ASCII text the next is likely ASCII too, which the host's
+  // write copies as fast as anything: it gets all the room there is.
+  const std::size_t first_room =
+      long_ascii ? buffer.capacity() : std::min(buffer.capacity(), kFirstWriteBytes);
   auto copied = write_utf8(env, value, buffer.data(), first_room);
   if (!copied.ok()) return std::move(copied.error());
   if (copied.value() + kMaxCharacter < first_room) {
+    if (copied.value() > kFirstWriteBytes) {
+      auto length = utf16_length(env, value);
+      if (!length.ok()) return std::move(length.error());
+      long_ascii = length.value() == copied.value();
+    }
     return std::string_view(buffer.data(), copied.value());
   }
-  auto length = napi_call<std::size_t>(
-      [&](std::size_t* out) { return napi_get_value_string_utf16(env, value, nullptr, 0, out); },
-      kFailedToRead);
+  auto length = utf16_length(env, value);
   if (!length.ok()) return std::move(length.error());
   const std::size_t count = length.value();
+  // An ASCII text, whose UTF-8 is as long as it has units, the host copies
+  // as it holds it.
+  auto utf8_length = napi_call<std::size_t>(
+      [&](std::size_t* out) { return napi_get_value_string_utf8(env, value, nullptr, 0, out); },
+      kFailedToRead);
+  if (!utf8_length.ok()) return std::move(utf8_length.error());
+  long_ascii = utf8_length.value() == count;
+  if (long_ascii) {
+    buffer.reserve(count + 1);
+    auto copied_ascii = napi_call<std::size_t>(
+        [&](std::size_t* out) {
+          return napi_get_value_string_latin1(env, value, buffer.data(), count + 1, out);
+        },
+        kFailedToRead);
+    if (!copied_ascii.ok()) return std::move(copied_ascii.error());
+    if (seen != nullptr) *seen = 0x7F;
+    return std::string_view(buffer.data(), copied_ascii.value());
+  }
   units.reserve(sizeof(char16_t) * (count + 1));
   auto read = napi_call<std::size_t>(
       [&](std::size_t* out) {

@@ -8,6 +8,13 @@
 namespace argline::boundary {
 namespace {
 
+// For the calls made once per key or value.
+#if defined(__GNUC__) || defined(__clang__)
+#define ARGLINE_PER_ENTRY [[gnu::always_inline]] inline
+#else
+#define ARGLINE_PER_ENTRY inline
+#endif
+
 // Linear search beats hashing for the few names most configurations have.
 constexpr std::size_t kMostNamesSearchedInOrder = 16;
 
@@ -101,6 +108,11 @@ void to_latin1_in_place(std::string& text) {
   text.resize(write_latin1(text.data(), text.size(), text.data()));
 }
 
+// The shortest key or value that is sent as where it stands in a text that
+// is not plain ASCII. V8 copies a slice shorter than 13 units rather than
+// point into its string.
+constexpr std::size_t kLeastCountedStretch = 16;
+
 struct Stretch {
   std::int32_t start;
   std::int32_t end;
@@ -115,21 +127,22 @@ class TextStretches {
 
   // Whether `bytes`, which the parse found at `source`, stand there in the
   // text, at or after the last stretch found, as they stand in the caller's
-  // string; if so, where.
-  bool find(const char* source, std::string_view bytes, Stretch& found) {
+  // string; if so, where. The parse of this text found them there, so
+  // their bytes are not compared again.
+  ARGLINE_PER_ENTRY bool find(const char* source, std::string_view bytes, Stretch& found) {
     const auto at = reinterpret_cast<std::uintptr_t>(source);
     const auto begin = reinterpret_cast<std::uintptr_t>(text_.data());
     if (source == nullptr || at < begin + byte_ || at > begin + text_.size()) return false;
     const std::size_t offset = at - begin;
-    if (bytes.size() > text_.size() - offset ||
-        std::memcmp(text_.data() + offset, bytes.data(), bytes.size()) != 0) {
-      return false;
-    }
+    if (bytes.size() > text_.size() - offset) return false;
     if (form_ == PieceForm::kPlain) {
       found = {static_cast<std::int32_t>(offset),
                static_cast<std::int32_t>(offset + bytes.size())};
       return true;
     }
+    // Elsewhere a stretch costs a count of the units before it, which a
+    // short piece does not repay: the host copies a short slice anyway.
+    if (bytes.size() < kLeastCountedStretch) return false;
     // A lone surrogate in the caller's string is U+FFFD here.
     if (form_ == PieceForm::kUtf8 && bytes.find("\xEF\xBF\xBD") != std::string_view::npos) {
       return false;
@@ -166,7 +179,7 @@ class ResultWriter {
   }
 
   // Appends a piece and its end word.
-  void piece(std::string_view text) {
+  ARGLINE_PER_ENTRY void piece(std::string_view text) {
     std::int32_t flag = 0;
     if (string_bytes_ > 0 && string_bytes_ + text.size() > kStringBytes) {
       result_.string_ends.push_back(result_.bytes.size());
@@ -186,10 +199,10 @@ class ResultWriter {
 
   void name(std::int32_t index) { result_.words.push_back(~index); }
 
-  // A key or value found in the caller's text, from `start` to `end`.
-  void stretch(std::int32_t word, Stretch stretch) {
-    result_.words.push_back(word);
-    result_.words.push_back(stretch.start);
+  // A key or value found in the caller's text, from `start` to `end`, sent
+  // as `base` less its start, then its end.
+  void stretch(std::int32_t base, Stretch stretch) {
+    result_.words.push_back(base - stretch.start);
     result_.words.push_back(stretch.end);
   }
 
@@ -299,8 +312,8 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
   const bool plain = form == PieceForm::kPlain;
   // Ends must stay below the flag that marks a new string.
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
-  std::vector<ParsedValues::Source> sources =
-      text.empty() ? std::vector<ParsedValues::Source>{} : values.sources();
+  std::vector<ParsedValues::Source> sources = values.take_sources();
+  if (text.empty()) sources.clear();
   sources.resize(values.size());
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
   // Room for the pieces: what cannot be found in the text.
@@ -329,14 +342,14 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
     } else if (key.size() > longest) {
       return writer.finish_with_message(key_failure_message(key));
     } else if (stretches.find(sources[i].key, key, found)) {
-      writer.stretch(kTextKey, found);
+      writer.stretch(kTextKeys, found);
     } else {
       writer.piece(key);
     }
     if (value == kTrue) {
       writer.word(kTrueValue);
     } else if (stretches.find(sources[i].value, value, found)) {
-      writer.stretch(kTextValue, found);
+      writer.stretch(kTextValues, found);
     } else if (value.size() >= kOwnStringBytes) {
       writer.own_string(std::move(entry.second));
     } else {

@@ -34,18 +34,17 @@ inline constexpr std::size_t kStringBytes = std::size_t{1} << 24;
 inline constexpr std::size_t kOwnStringBytes = 4096;
 // The value word of such a value: the next of the own strings.
 inline constexpr std::int32_t kOwnString = -1;
-// The value word of a value that stands as it is in the parsed text, which
-// the caller holds as a string already: the next two words are where it
-// starts and ends there, in UTF-16 code units, and no piece is made of it.
-inline constexpr std::int32_t kTextValue = -2;
 // The value word of "true", the value of every flag.
-inline constexpr std::int32_t kTrueValue = -3;
-// The key word of a key that stands as it is in the parsed text, followed
-// by its start and end as for kTextValue. The negative words are taken by
-// the key names (~index) too, but no configuration has the 2^31 - 1 names
-// that would reach this one: its packed form would be longer than any
-// string.
-inline constexpr std::int32_t kTextKey = -2147483647;
+inline constexpr std::int32_t kTrueValue = -2;
+// A value that stands as it is in the parsed text, which the caller holds
+// as a string already, is sent as where it stands there, in UTF-16 code
+// units, and no piece is made of it: its value word is kTextValues less its
+// start, and the next word its end.
+inline constexpr std::int32_t kTextValues = -3;
+// So is a key, with a key word of kTextKeys less its start. The key words
+// above it are the key names (~index): no configuration has the 2^30 names
+// that would reach it, as its packed form would be longer than any string.
+inline constexpr std::int32_t kTextKeys = -1073741825;
 
 // The reader's key names: the option names in order, then "__text". Views
 // into the configuration, which must outlive this.
@@ -101,18 +100,18 @@ struct EncodedResult {
 //   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 4, 8, ~0, 9}
 //   encode_result(run_parser("x --mode=prod", compiled), names, 1 << 29, into,
 //                 PieceForm::kPlain, "x --mode=prod")
-//   // bytes "", words {2, 0, 0, ~0, kTextValue, 0, 1,
-//   //                  kTextKey, 4, 8, kTextValue, 9, 13}
+//   // bytes "", words {2, 0, 0, ~0, kTextValues - 0, 1,
+//   //                  kTextKeys - 4, 8, kTextValues - 9, 13}
 //
 // `form` says how the pieces are written: kPlain when every key and value
 // is ASCII without U+0000, as they are when the text and the configuration
 // are (see is_plain); kLatin1 when every character is below U+0100, as they
 // are when the text and the configuration are (see is_latin1).
 //
-// `text`, when given, is the text `values` were parsed from, as the caller
-// holds it: a key or value that the parse found standing in it as it is
-// comes back as where it stands (kTextKey, kTextValue) rather than as a
-// piece. Where the caller's string may differ from `text` (a lone surrogate
+// `text`, when given, must be the text `values` were parsed from, where it
+// was parsed, as the caller holds it: a key or value that the parse found
+// standing in it as it is comes back as where it stands (kTextKeys,
+// kTextValues) rather than as a piece. Where the caller's string may differ from `text` (a lone surrogate
 // becomes U+FFFD in UTF-8), no part holding U+FFFD does so.
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
                    EncodedResult& into, PieceForm form = PieceForm::kUtf8,

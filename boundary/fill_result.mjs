@@ -11,9 +11,10 @@
 //   [2] that failure's number
 //   then per entry, in the map's order, its key and then its value:
 //     key    ~i (negative) for the reader's i-th key name (the option names,
-//            then "__text"); TEXT_KEY and two words, where the key starts
-//            and ends in the text of the call; else where its piece ends
-//     value  TEXT_VALUE and two words, where the value starts and ends in
+//            then "__text"); TEXT_KEYS - start, then its end, for a key
+//            that stands from start to end in the text of the call; else
+//            where its piece ends
+//     value  TEXT_VALUES - start, then its end, for a value that stands in
 //            the text; TRUE_VALUE for "true"; OWN_STRING for a long value
 //            that came as a string of its own, the next of `owns`; else
 //            where its piece ends
@@ -24,7 +25,7 @@
 // Example:
 //   fill('modeprodx', Int32Array.of(2, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
 //   // { mode: 'prod', file: 'x' }
-//   fill('', Int32Array.of(1, 0, 0, TEXT_KEY, 2, 6, TEXT_VALUE, 7, 11),
+//   fill('', Int32Array.of(1, 0, 0, TEXT_KEYS - 2, 6, TEXT_VALUES - 7, 11),
 //        ['__text'], undefined, '--mode=prod')
 //   // { mode: 'prod' }
 
@@ -35,9 +36,9 @@ export const KEY_FAILED = 3;
 export const HEADER_WORDS = 3;
 export const NEW_CHUNK = 0x40000000;
 export const OWN_STRING = -1;
-export const TEXT_VALUE = -2;
-export const TRUE_VALUE = -3;
-export const TEXT_KEY = -2147483647;
+export const TRUE_VALUE = -2;
+export const TEXT_VALUES = -3;
+export const TEXT_KEYS = -1073741825;
 
 import {
   ObjectHasOwn,
@@ -94,12 +95,7 @@ export function createFiller(fail, sloppyAssign = undefined) {
     for (let i = 0, w = HEADER_WORDS; i < count; i++) {
       let end = words[w++];
       let key;
-      if (end === TEXT_KEY) {
-        key = StringPrototypeSlice(source, words[w], words[w + 1]);
-        w += 2;
-      } else if (end < 0) {
-        key = names[~end];
-      } else {
+      if (end >= 0) {
         if (end >= NEW_CHUNK) {
           text = list[next++];
           at = 0;
@@ -107,28 +103,28 @@ export function createFiller(fail, sloppyAssign = undefined) {
         }
         key = StringPrototypeSlice(text, at, end);
         at = end;
+      } else if (end > TEXT_KEYS) {
+        key = names[~end];
+      } else {
+        key = StringPrototypeSlice(source, TEXT_KEYS - end, words[w++]);
       }
       end = words[w++];
-      if (end === TEXT_VALUE) {
-        assign(result, key, StringPrototypeSlice(source, words[w], words[w + 1]));
-        w += 2;
-        continue;
+      let value;
+      if (end >= 0) {
+        if (end >= NEW_CHUNK) {
+          text = list[next++];
+          at = 0;
+          end -= NEW_CHUNK;
+        }
+        value = StringPrototypeSlice(text, at, end);
+        at = end;
+      } else if (end <= TEXT_VALUES) {
+        value = StringPrototypeSlice(source, TEXT_VALUES - end, words[w++]);
+      } else if (end === TRUE_VALUE) {
+        value = 'true';
+      } else {
+        value = owns[nextOwn++];
       }
-      if (end === TRUE_VALUE) {
-        assign(result, key, 'true');
-        continue;
-      }
-      if (end === OWN_STRING) {
-        assign(result, key, owns[nextOwn++]);
-        continue;
-      }
-      if (end >= NEW_CHUNK) {
-        text = list[next++];
-        at = 0;
-        end -= NEW_CHUNK;
-      }
-      const value = StringPrototypeSlice(text, at, end);
-      at = end;
       assign(result, key, value);
     }
     if (words[1] !== NO_FAILURE) throw failure(words, list === null ? strings : list[list.length - 1]);

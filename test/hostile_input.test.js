@@ -234,10 +234,12 @@ test('surrogates before and inside values, in short texts and in texts long enou
   const named = config({ options: [{ name: 'f' }], prefixes: ['--'], separators: ['='] });
   const many = (count) => Array.from({ length: count }, (_, i) => [`k${i}`, `\uD83D\uDE00\uD800${i}`]);
   const line = (pairs) => pairs.map(([key, value]) => `--${key}=${value}`).join(' ');
+  const long = 'x'.repeat(20);
   const wellFormed = (pairs) => Object.fromEntries(pairs.map(([key, value]) => [key, value.replace('\uD800', '\uFFFD')]));
   const rows = [
-    // A pair inside a joined value, before a value taken as it stands.
-    { text: '--t=\uD83D\uDE00 --t=b z', expected: { t: '\uD83D\uDE00 b', f: 'z' } },
+    // A pair inside a joined value, before values long enough to be sliced
+    // from the caller's own string.
+    { text: `--t=\uD83D\uDE00 --t=b ${long} --k=${long}`, expected: { t: '\uD83D\uDE00 b', f: long, k: long } },
     { text: '\uD83D\uDE00\uD83D\uDE00 --\uD83D\uDE00=\uDBFF x', expected: { f: '\uD83D\uDE00\uD83D\uDE00', '\uD83D\uDE00': '\uFFFD', __text: 'x' } },
     { text: `${line(many(400))} \uD83D\uDE00tail \uDFFF`, expected: { ...wellFormed(many(400)), f: '\uD83D\uDE00tail', __text: '\uFFFD' } },
     { text: `${'\u00e9'.repeat(3000)} --k=\u00fc`, expected: { f: '\u00e9'.repeat(3000), k: '\u00fc' } },

@@ -27,15 +27,17 @@ const expectedKeys = (prefix, count) =>
 test('a setter that parses again, while the result is filled, leaves both results whole', () => {
   // Outer results whose words fit the words a call starts with, and others
   // that outnumber them; inner results of both kinds.
-  for (const [outerKeys, innerKeys] of [[40, 40], [40, 300], [300, 40]]) {
+  // The setter comes first too, so that the inner call runs before the
+  // outer one has read the words of anything after it.
+  for (const [before, outerKeys, innerKeys] of [[40, 40, 40], [40, 40, 300], [300, 300, 40], [0, 40, 20]]) {
     const inner = [];
     const outer = withSetter(
       'trap',
       (value) => inner.push({ ...parser(`${manyKeys('in', innerKeys)} ${value}`, cfg()) }),
-      () => parser(`${manyKeys('a', outerKeys)} --trap=x ${manyKeys('b', outerKeys)}`, cfg()),
+      () => parser(`${manyKeys('a', before)} --trap=x ${manyKeys('b', outerKeys)}`, cfg()),
     );
-    const label = `${outerKeys} keys around a setter whose call gives ${innerKeys}`;
-    assert.deepEqual({ ...outer }, { ...expectedKeys('a', outerKeys), ...expectedKeys('b', outerKeys) }, label);
+    const label = `${before} and ${outerKeys} keys around a setter whose call gives ${innerKeys}`;
+    assert.deepEqual({ ...outer }, { ...expectedKeys('a', before), ...expectedKeys('b', outerKeys) }, label);
     assert.deepEqual(inner, [{ ...expectedKeys('in', innerKeys), file: 'x' }], label);
   }
 });

@@ -282,18 +282,24 @@ std::u16string utf16_of(std::string_view utf8) {
 
 Decoded decoded(const EncodedResult& result, const ParserConfig& config,
                 const std::u16string& text) {
-  const std::u16string pieces = utf16_of(result.bytes);
+  // Latin-1 pieces are a unit a byte.
+  std::u16string pieces;
+  if (result.latin1) {
+    for (const char byte : result.bytes) pieces.push_back(static_cast<unsigned char>(byte));
+  } else {
+    pieces = utf16_of(result.bytes);
+  }
   Decoded out;
   std::size_t at = 0;
   std::size_t w = kHeaderWords;
+  auto stretch = [&](std::int32_t base, std::int32_t word) -> std::u16string {
+    const auto start = static_cast<std::size_t>(base - word);
+    const auto end = static_cast<std::size_t>(result.words[w++]);
+    ++out.stretches;
+    return text.substr(start, end - start);
+  };
   auto next = [&](std::int32_t word) -> std::u16string {
-    if (word == kTextKey || word == kTextValue) {
-      const auto start = static_cast<std::size_t>(result.words[w]);
-      const auto end = static_cast<std::size_t>(result.words[w + 1]);
-      w += 2;
-      ++out.stretches;
-      return text.substr(start, end - start);
-    }
+    if (word <= kTextValues) return stretch(kTextValues, word);
     if (word == kTrueValue) return u"true";
     const std::size_t start = at;
     at = static_cast<std::size_t>(word);
@@ -302,7 +308,9 @@ Decoded decoded(const EncodedResult& result, const ParserConfig& config,
   for (std::int32_t i = 0; i < result.words[0]; ++i) {
     const std::int32_t key_word = result.words[w++];
     std::u16string key;
-    if (key_word < 0 && key_word != kTextKey) {
+    if (key_word <= kTextKeys) {
+      key = stretch(kTextKeys, key_word);
+    } else if (key_word < 0) {
       const auto index = static_cast<std::size_t>(~key_word);
       key = utf16_of(index < config.options.size() ? config.options[index].name : "__text");
     } else {
@@ -321,6 +329,8 @@ TEST(EncodeResult, KeysAndValuesStandingInTheTextComeBackAsWhereTheyStand) {
   config.quotes = {{"'", "'"}};
   const CompiledConfig compiled = compile(config);
   const KeyNames names(compiled.config());
+  const std::string w = "0123456789abcdef";
+  const std::u16string uw = u"0123456789abcdef";
   struct Row {
     const char* name;
     std::string text;
@@ -332,19 +342,21 @@ TEST(EncodeResult, KeysAndValuesStandingInTheTextComeBackAsWhereTheyStand) {
       {"plain", "a --mode=prod --v b", PieceForm::kPlain,
        {{u"file", u"a"}, {u"mode", u"prod"}, {u"v", u"true"}, {u"__text", u"b"}}, 5},
       // A pair of units before each stretch, and one inside.
-      {"surrogate pairs", "\xF0\x9F\x98\x80 --k=\xF0\x9F\x98\x80x \xF0\x9F\x98\x80y", PieceForm::kUtf8,
-       {{u"file", u"\U0001F600"}, {u"k", u"\U0001F600x"}, {u"__text", u"\U0001F600y"}}, 4},
+      // Outside plain ASCII only parts of 16 bytes or more are sent so.
+      {"surrogate pairs", "\xF0\x9F\x98\x80" + w + " --k=\xF0\x9F\x98\x80x" + w + " \xF0\x9F\x98\x80y" + w,
+       PieceForm::kUtf8,
+       {{u"file", u"\U0001F600" + uw}, {u"k", u"\U0001F600x" + uw}, {u"__text", u"\U0001F600y" + uw}}, 3},
       // A pair of units between two stretches, in a value that was joined.
-      {"a surrogate pair between stretches", "--t=\xF0\x9F\x98\x80 --t=b z", PieceForm::kUtf8,
-       {{u"t", u"\U0001F600 b"}, {u"file", u"z"}}, 2},
-      {"Latin-1", "\xC3\xA9 --\xC3\xBC=\xC3\xA0 z", PieceForm::kLatin1,
-       {{u"file", u"\u00e9"}, {u"\u00fc", u"\u00e0"}, {u"__text", u"z"}}, 4},
+      {"a surrogate pair between stretches", "--t=\xF0\x9F\x98\x80 --t=b " + w + " " + w, PieceForm::kUtf8,
+       {{u"t", u"\U0001F600 b"}, {u"file", uw}, {u"__text", uw}}, 2},
+      {"Latin-1", "\xC3\xA9" + w + " --\xC3\xBC=\xC3\xA0" + w + " z" + w, PieceForm::kLatin1,
+       {{u"file", u"\u00e9" + uw}, {u"\u00fc", u"\u00e0" + uw}, {u"__text", u"z" + uw}}, 3},
       // A joined value stands nowhere; what follows it still does.
       {"joined", "--t=a --t=b 'x y' c --t=", PieceForm::kPlain,
        {{u"t", u"a b "}, {u"file", u"x y"}, {u"__text", u"c"}}, 3},
       // U+FFFD may be a lone surrogate in the caller's string.
-      {"U+FFFD", "\xEF\xBF\xBD --k=\xEF\xBF\xBD" "a z", PieceForm::kUtf8,
-       {{u"file", u"\uFFFD"}, {u"k", u"\uFFFDa"}, {u"__text", u"z"}}, 2},
+      {"U+FFFD", "\xEF\xBF\xBD" + w + " --k=\xEF\xBF\xBD" "a z" + w, PieceForm::kUtf8,
+       {{u"file", u"\uFFFD" + uw}, {u"k", u"\uFFFDa"}, {u"__text", u"z" + uw}}, 1},
   };
   for (const Row& row : rows) {
     EncodedResult result;

@@ -35,9 +35,9 @@ test('the result words mean the same to the encoder and the filler', async () =>
       HEADER_WORDS: filler.HEADER_WORDS,
       NEW_CHUNK: filler.NEW_CHUNK,
       OWN_STRING: filler.OWN_STRING,
-      TEXT_VALUE: filler.TEXT_VALUE,
       TRUE_VALUE: filler.TRUE_VALUE,
-      TEXT_KEY: filler.TEXT_KEY,
+      TEXT_VALUES: filler.TEXT_VALUES,
+      TEXT_KEYS: filler.TEXT_KEYS,
     },
     {
       NO_FAILURE: cpp(encoder, 'kNone'),
@@ -47,9 +47,9 @@ test('the result words mean the same to the encoder and the filler', async () =>
       HEADER_WORDS: cpp(encoder, 'kHeaderWords'),
       NEW_CHUNK: cpp(encoder, 'kNewString'),
       OWN_STRING: cpp(encoder, 'kOwnString'),
-      TEXT_VALUE: cpp(encoder, 'kTextValue'),
       TRUE_VALUE: cpp(encoder, 'kTrueValue'),
-      TEXT_KEY: cpp(encoder, 'kTextKey'),
+      TEXT_VALUES: cpp(encoder, 'kTextValues'),
+      TEXT_KEYS: cpp(encoder, 'kTextKeys'),
     },
   );
 });

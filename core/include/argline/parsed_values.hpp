@@ -51,8 +51,9 @@ class ParsedValues {
   // Where a parse found an entry's key and its value in the text, for an
   // entry whose value was stored once: the first byte of each, or null
   // where it knows none (a joined value, a key or value from elsewhere).
-  // Hints only, for one who holds the text and would rather point into it
-  // than copy: the text may be gone, so compare before trusting one.
+  // For one who holds the text, where it was parsed, and would rather
+  // point into it than copy; they say nothing about any other text, and
+  // nothing once the text is gone.
   struct Source {
     const char* key = nullptr;
     const char* value = nullptr;
@@ -60,6 +61,9 @@ class ParsedValues {
 
   // The source of each entry, in order; entries beyond its end have none.
   const std::vector<Source>& sources() const noexcept { return sources_; }
+
+  // Hands over the sources, and leaves the map with none.
+  std::vector<Source> take_sources() noexcept { return std::move(sources_); }
 
  private:
   friend class detail::ValueStore;
