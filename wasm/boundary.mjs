@@ -69,7 +69,12 @@ export function createParser(host) {
   let filling = false;
   const parse = (text, packed, shape, names) => {
     const nested = filling;
-    const { strings, words, owns } = module.parse(text, packed, shape, nested);
+    const got = module.parse(text, packed, shape, nested);
+    const { strings, words, owns } = got;
+    // Nothing of this result is held past it.
+    got.strings = '';
+    got.words = null;
+    got.owns = undefined;
     filling = true;
     try {
       return fill(strings, words, names, owns, text);
@@ -162,27 +167,36 @@ function createModuleCall(host) {
     capacity = grown;
   }
 
+  // Up to this many code units, an ASCII string is copied unit by unit;
+  // the encoder costs more than that for it.
+  const kCopiedUnits = 256;
+
+  // Writes the ASCII `value` at byte `at` of the memory, which has room for
+  // it; false, with some of it written, when it is not ASCII.
+  function writeAscii(value, at) {
+    const b = view();
+    for (let i = 0; i < value.length; i++) {
+      const unit = StringPrototypeCharCodeAt(value, i);
+      if (unit >= 0x80) return false;
+      b[at + i] = unit;
+    }
+    return true;
+  }
+
   // Writes `value` as UTF-8 at byte `at` of the request and returns its
   // byte length. Short ASCII strings, most of a call's, are copied code unit
   // by code unit; TextEncoder costs more than that for them.
   function writeString(wasm, value, at) {
-    if (value.length <= 256) {
+    if (value.length <= kCopiedUnits) {
       reserve(wasm, at + value.length);
-      const b = view();
-      const p = request + at;
-      let i = 0;
-      while (i < value.length) {
-        const unit = StringPrototypeCharCodeAt(value, i);
-        if (unit >= 0x80) break;
-        b[p + i] = unit;
-        i++;
-      }
-      if (i === value.length) return i;
+      if (writeAscii(value, request + at)) return value.length;
     }
     // Most texts are ASCII: try with one byte per code unit, then give the
     // rest the most it can need, three bytes per code unit.
     reserve(wasm, at + value.length);
-    let { read, written } = encodeInto(value, view(), request + at, request + capacity);
+    const first = encodeInto(value, view(), request + at, request + capacity);
+    let read = first.read;
+    let written = first.written;
     while (read < value.length) {
       reserve(wasm, at + written + 3 * (value.length - read));
       const rest = encodeInto(value, view(), request + at + written, request + capacity, read);
@@ -230,7 +244,10 @@ function createModuleCall(host) {
       config = block;
       configCapacity = size;
     }
-    packedBytes = encodeInto(packed, view(), config, config + configCapacity).written;
+    packedBytes =
+      packed.length <= kCopiedUnits && writeAscii(packed, config)
+        ? packed.length
+        : encodeInto(packed, view(), config, config + configCapacity).written;
     shapeAt = config + ((packedBytes + 3) & ~3);
     const w = wordView();
     const first = shapeAt >> 2;
@@ -361,6 +378,10 @@ function createModuleCall(host) {
   // An unsigned 32-bit word at byte p (a multiple of four) of the memory.
   const u32 = (w, p) => w[p >> 2] >>> 0;
 
+  // What readResult gives, in one object made once: the caller takes its
+  // fields before any other call can start.
+  const delivered = { __proto__: null, strings: '', words: null, owns: undefined };
+
   // The result's strings, words and long values' own strings, for the
   // shared filler.
   function readResult(response) {
@@ -390,7 +411,12 @@ function createModuleCall(host) {
         start = end;
       }
     }
-    if (stringCount === 1) return { strings: decodeAt(b, bytesAt, bytesAt + byteCount), words, owns };
+    delivered.words = words;
+    delivered.owns = owns;
+    if (stringCount === 1) {
+      delivered.strings = decodeAt(b, bytesAt, bytesAt + byteCount);
+      return delivered;
+    }
     const strings = newList();
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
@@ -398,7 +424,8 @@ function createModuleCall(host) {
       append(strings, decodeAt(b, start, end));
       start = end;
     }
-    return { strings, words, owns };
+    delivered.strings = strings;
+    return delivered;
   }
 
   // The tokens as strings, each the text's bytes at its offset.

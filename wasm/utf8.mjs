@@ -38,11 +38,17 @@ const DECODE_PIECE = 64 << 20;
 // Writes as much of `text` from code unit `from` as fits into bytes
 // [at, end) of `bytes`, whole characters only; returns the code units read
 // and the bytes written.
+// What the last encodeInto did, handed back in one object made once: its
+// caller reads it before the next call.
+const encoded = { __proto__: null, read: 0, written: 0 };
+
 export function encodeInto(text, bytes, at, end, from = 0) {
   if (encoder !== undefined) {
     const rest = from === 0 ? text : StringPrototypeSubstring(text, from);
     const done = TextEncoderPrototypeEncodeInto(encoder, rest, bytesBetween(bytes, at, end));
-    return { __proto__: null, read: done.read, written: done.written };
+    encoded.read = done.read;
+    encoded.written = done.written;
+    return encoded;
   }
   let i = from;
   let p = at;
@@ -73,7 +79,9 @@ export function encodeInto(text, bytes, at, end, from = 0) {
     p += size;
     i += units;
   }
-  return { __proto__: null, read: i - from, written: p - at };
+  encoded.read = i - from;
+  encoded.written = p - at;
+  return encoded;
 }
 
 // The string of the UTF-8 bytes [start, end) of `bytes`, which the module
