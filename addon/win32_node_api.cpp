@@ -71,6 +71,9 @@
   FUNCTION(napi_get_undefined, (napi_env env, napi_value * result), (env, result))       \
   FUNCTION(napi_get_value_double, (napi_env env, napi_value value, double* result),      \
            (env, value, result))                                                         \
+  FUNCTION(napi_get_value_string_latin1,                                                 \
+           (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result),  \
+           (env, value, buf, bufsize, result))                                           \
   FUNCTION(napi_get_value_string_utf8,                                                   \
            (napi_env env, napi_value value, char* buf, size_t bufsize, size_t* result),  \
            (env, value, buf, bufsize, result))                                           \
