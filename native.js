@@ -18,6 +18,7 @@
 const fs = require('node:fs');
 const { createRequire } = require('node:module');
 const path = require('node:path');
+const { fileURLToPath } = require('node:url');
 
 // Loads a binary whose path is only known at run time, through Node.js's
 // own module loader (so that it is cached like any required module).
@@ -95,22 +96,34 @@ function deniedByDeno(error) {
   return denied;
 }
 
-// A path relative to the bundle this file was bundled into. An ES module
-// bundle has no __dirname to tell where it is, but the `require` its banner
-// makes (createRequire(import.meta.url)) resolves from the bundle's place.
+// The file of the code that is running here, as the host records it for
+// stack traces (a file: URL for an ES module), or null where it does not
+// say. An ES module bundle has no __dirname; this tells where it is without
+// a `require.resolve` of a computed name, which webpack warns about.
+function runningFile() {
+  const saved = Error.prepareStackTrace;
+  try {
+    Error.prepareStackTrace = (_, sites) => sites;
+    const sites = new Error().stack;
+    const name = Array.isArray(sites) ? sites[0]?.getFileName?.() : undefined;
+    return typeof name === 'string' && name !== '' ? name : null;
+  } catch {
+    return null;
+  } finally {
+    Error.prepareStackTrace = saved;
+  }
+}
+
+// A path relative to the bundle this file was bundled into.
 function besideBundle(file) {
   if (typeof __dirname === 'string') return path.resolve(__dirname, file);
-  if (typeof require === 'function' && typeof require.resolve === 'function') {
-    try {
-      return require.resolve(file);
-    } catch {
-      // Not there, or no such require: said below.
-    }
+  const running = runningFile();
+  if (running !== null) {
+    const where = running.startsWith('file:') ? fileURLToPath(running) : running;
+    return path.resolve(path.dirname(where), file);
   }
   const error = new Error(
-    `argline: this ES module bundle cannot tell where ${file} is; give it a require of its own with esbuild's ` +
-      "banner (import { createRequire } from 'node:module'; const require = createRequire(import.meta.url);), " +
-      'or bundle with --loader:.node=copy',
+    `argline: this bundle cannot tell where ${file} is; bundle with esbuild's --loader:.node=copy`,
   );
   error.code = 'ARGLINE_NOT_BUNDLED';
   throw error;
