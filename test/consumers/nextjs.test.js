@@ -117,6 +117,8 @@ describe('Next.js 16', () => {
         const built = spawnSync(next(), build, { cwd: project, env: env(), encoding: 'utf8' });
         t.diagnostic(`next ${build.join(' ')}\n${built.stdout}${built.stderr}`.trim());
         assert.equal(built.status, 0, built.stdout + built.stderr);
+        // Nothing of argline's own makes the bundler warn.
+        assert.doesNotMatch(built.stdout + built.stderr, /Critical dependency/);
       }
       const app = await startNext(serve);
       try {
