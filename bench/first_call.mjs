@@ -55,11 +55,19 @@ for (let round = 0; round < PROCESSES; round++) {
     const cold = run(module, [], 0);
     samples[i].load.push(cold.load);
     samples[i].first.push(cold.first);
-    if (round < 5) samples[i].jitless.push(run(module, ['--jitless'], JITLESS_CALLS).each);
+    if (round < 5 && samples[i].jitless !== null) {
+      // V8 runs no WebAssembly without its JIT: that build gets no figure.
+      try {
+        samples[i].jitless.push(run(module, ['--jitless'], JITLESS_CALLS).each);
+      } catch {
+        samples[i].jitless = null;
+      }
+    }
   });
 }
 modules.forEach((module, i) => {
   const s = samples[i];
   const name = module === root ? 'this checkout' : module;
-  console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${us(median(s.jitless))} |`);
+  const jitless = s.jitless === null ? 'none (no WebAssembly under --jitless)' : us(median(s.jitless));
+  console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${jitless} |`);
 });
