@@ -37,6 +37,8 @@ export const HEADER_WORDS = 3;
 export const NEW_CHUNK = 0x40000000;
 export const OWN_STRING = -1;
 export const TRUE_VALUE = -2;
+// The string TRUE_VALUE stands for, the value of every flag.
+export const TRUE_TEXT = 'true';
 export const TEXT_VALUES = -3;
 export const TEXT_KEYS = -1073741825;
 
@@ -121,7 +123,7 @@ export function createFiller(fail, sloppyAssign = undefined) {
       } else if (end <= TEXT_VALUES) {
         value = StringPrototypeSlice(source, TEXT_VALUES - end, words[w++]);
       } else if (end === TRUE_VALUE) {
-        value = 'true';
+        value = TRUE_TEXT;
       } else {
         value = owns[nextOwn++];
       }

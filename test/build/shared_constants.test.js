@@ -54,10 +54,13 @@ test('the result words mean the same to the encoder and the filler', async () =>
   );
 });
 
-test('the collector key and the message cut are the same in both languages', async () => {
+test('the collector key, the message cut and the flag value are the same in both languages', async () => {
   const rules = await load('boundary/shared_rules.mjs');
   assert.equal(rules.COLLECTOR_KEY, cpp(source('core/include/argline/types.hpp'), 'kCollectorKey'));
   assert.equal(rules.CUT_MESSAGE_BYTES, cpp(source('boundary/encoded_result.cpp'), 'kCutMessageBytes'));
+  // The value the encoder sends as a word is the one the filler writes.
+  const filler = await load('boundary/fill_result.mjs');
+  assert.equal(filler.TRUE_TEXT, cpp(source('boundary/encoded_result.cpp'), 'kTrue'));
 });
 
 test('a call that sends its configuration again says so with the same word in both languages', async () => {
