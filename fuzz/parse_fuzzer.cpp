@@ -12,7 +12,9 @@
 //   run_parser the same entries in the same order whichever searches it
 //   uses;
 // - a configuration compiled once parses as run_parser does, for that text
-//   and another.
+//   and another;
+// - where the map says it found a key or a value in the text, its bytes
+//   stand there.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
 
 #include <algorithm>
@@ -310,9 +312,36 @@ void check_search_paths(const FuzzInput& input, std::span<const QuotePair> pairs
 // The configuration compiled once parses the text as the parse that builds
 // its searches in place does, and then another text too, from the same
 // compiled form.
+// Where a parse says it found an entry's key or value, in the text it
+// parsed, the entry's bytes stand: the boundary sends such parts as places
+// in the caller's string and does not compare them again. A value joined
+// from several tokens has no source.
+void check_sources(std::string_view text, const ParsedValues& values) {
+  const std::vector<ParsedValues::Source>& sources = values.sources();
+  FUZZ_CHECK(sources.size() <= values.size());
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  auto stands_in_text = [&](const char* source, const std::string& bytes) {
+    const auto at = reinterpret_cast<std::uintptr_t>(source);
+    if (source == nullptr || at < begin || at > begin + text.size()) return;
+    const std::size_t offset = at - begin;
+    FUZZ_CHECK(bytes.size() <= text.size() - offset);
+    FUZZ_CHECK(text.substr(offset, bytes.size()) == bytes);
+  };
+  std::size_t i = 0;
+  for (const auto& [key, value] : values) {
+    if (i == sources.size()) break;
+    stands_in_text(sources[i].key, key);
+    stands_in_text(sources[i].value, value);
+    ++i;
+  }
+}
+
 void check_compiled(const FuzzInput& input, const ParsedValues& values) {
   const CompiledConfig compiled = compile(ParserConfig(input.config));
-  FUZZ_CHECK(in_order(run_parser(std::string_view(input.text), compiled)) == in_order(values));
+  const std::string_view text(input.text);
+  const ParsedValues parsed = run_parser(text, compiled);
+  FUZZ_CHECK(in_order(parsed) == in_order(values));
+  check_sources(text, parsed);
   const std::string_view rest = std::string_view(input.text).substr(input.text.size() / 3);
   FUZZ_CHECK(in_order(run_parser(rest, compiled)) ==
              in_order(run_parser(std::string(rest), ParserConfig(input.config))));
