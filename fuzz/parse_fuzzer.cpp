@@ -14,7 +14,9 @@
 // - a configuration compiled once parses as run_parser does, for that text
 //   and another;
 // - where the map says it found a key or a value in the text, its bytes
-//   stand there.
+//   stand there;
+// - the result encoded for the JavaScript filler, decoded as the filler
+//   does, is the map, in every form the input allows.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
 
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "argline.hpp"
+#include "decoded_result.hpp"
+#include "encoded_result.hpp"
 #include "fuzz_input.hpp"
 #include "parse_with.hpp"
 #include "search/search_paths.hpp"
@@ -336,12 +340,59 @@ void check_sources(std::string_view text, const ParsedValues& values) {
   }
 }
 
+// Whether every text of the configuration passes `test`.
+template <typename Test>
+bool every_config_text(const ParserConfig& config, Test test) {
+  for (const OptionConfig& option : config.options) if (!test(option.name)) return false;
+  for (const std::string& text : config.prefixes) if (!test(text)) return false;
+  for (const std::string& text : config.separators) if (!test(text)) return false;
+  for (const std::vector<std::string>& entry : config.quotes) {
+    for (const std::string& text : entry) if (!test(text)) return false;
+  }
+  return true;
+}
+
+// What the JavaScript filler makes of the encoded result is the map: every
+// entry, in order, whether sent as a piece, a name, "true" or a place in
+// the text, in each form the text and configuration allow. Only for valid
+// UTF-8, as every text from JavaScript is.
+void check_encoded(const FuzzInput& input, const CompiledConfig& compiled, std::string_view text) {
+  const std::vector<std::pair<std::string, std::string>> expected =
+      in_order(run_parser(text, compiled));
+  std::vector<boundary::PieceForm> forms = {boundary::PieceForm::kUtf8};
+  if (boundary::is_latin1(text) && every_config_text(input.config, boundary::is_latin1)) {
+    forms.push_back(boundary::PieceForm::kLatin1);
+  }
+  if (boundary::is_plain(text) && every_config_text(input.config, boundary::is_plain)) {
+    forms.push_back(boundary::PieceForm::kPlain);
+  }
+  const boundary::KeyNames names(compiled.config());
+  const std::u16string units = boundary::decoding::utf16_of(text);
+  for (const boundary::PieceForm form : forms) {
+    boundary::EncodedResult result;
+    boundary::encode_result(run_parser(text, compiled), names, std::size_t{1} << 29, result,
+                            form, text);
+    const auto entries = static_cast<std::size_t>(result.words[0]);
+    FUZZ_CHECK(entries <= expected.size());
+    // A key with a NUL ends the result there, with the entries before it.
+    if (result.words[1] == 0) FUZZ_CHECK(entries == expected.size());
+    FUZZ_CHECK(result.string_ends.size() == 1 && result.own_strings.empty());
+    const boundary::decoding::Decoded got =
+        boundary::decoding::decoded(result, compiled.config(), units);
+    for (std::size_t i = 0; i < entries; ++i) {
+      FUZZ_CHECK(got.entries[i].first == boundary::decoding::utf16_of(expected[i].first));
+      FUZZ_CHECK(got.entries[i].second == boundary::decoding::utf16_of(expected[i].second));
+    }
+  }
+}
+
 void check_compiled(const FuzzInput& input, const ParsedValues& values) {
   const CompiledConfig compiled = compile(ParserConfig(input.config));
   const std::string_view text(input.text);
   const ParsedValues parsed = run_parser(text, compiled);
   FUZZ_CHECK(in_order(parsed) == in_order(values));
   check_sources(text, parsed);
+  if (all_valid_utf8(input)) check_encoded(input, compiled, text);
   const std::string_view rest = std::string_view(input.text).substr(input.text.size() / 3);
   FUZZ_CHECK(in_order(run_parser(rest, compiled)) ==
              in_order(run_parser(std::string(rest), ParserConfig(input.config))));

@@ -1,4 +1,5 @@
 #include "encoded_result.hpp"
+#include "decoded_result.hpp"
 
 #include "argline/compiled_config.hpp"
 #include "argline/run_parser.hpp"
@@ -254,73 +255,9 @@ TEST(EncodeResult, CountsCodeUnitsOfEveryCharacterLengthAtEveryOffset) {
 namespace argline::boundary {
 namespace {
 
-// What the filler makes of the words of one parse of `text`: each entry's
-// key and value, a stretch of the text taken by its UTF-16 offsets, as the
-// filler slices the caller's string.
-struct Decoded {
-  std::vector<std::pair<std::u16string, std::u16string>> entries;
-  std::size_t stretches = 0;
-};
-
-std::u16string utf16_of(std::string_view utf8) {
-  std::u16string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) code = code << 6 | (utf8[i + k] & 0x3F);
-    if (code >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
-    i += length;
-  }
-  return out;
-}
-
-Decoded decoded(const EncodedResult& result, const ParserConfig& config,
-                const std::u16string& text) {
-  // Latin-1 pieces are a unit a byte.
-  std::u16string pieces;
-  if (result.latin1) {
-    for (const char byte : result.bytes) pieces.push_back(static_cast<unsigned char>(byte));
-  } else {
-    pieces = utf16_of(result.bytes);
-  }
-  Decoded out;
-  std::size_t at = 0;
-  std::size_t w = kHeaderWords;
-  auto stretch = [&](std::int32_t base, std::int32_t word) -> std::u16string {
-    const auto start = static_cast<std::size_t>(base - word);
-    const auto end = static_cast<std::size_t>(result.words[w++]);
-    ++out.stretches;
-    return text.substr(start, end - start);
-  };
-  auto next = [&](std::int32_t word) -> std::u16string {
-    if (word <= kTextValues) return stretch(kTextValues, word);
-    if (word == kTrueValue) return u"true";
-    const std::size_t start = at;
-    at = static_cast<std::size_t>(word);
-    return pieces.substr(start, at - start);
-  };
-  for (std::int32_t i = 0; i < result.words[0]; ++i) {
-    const std::int32_t key_word = result.words[w++];
-    std::u16string key;
-    if (key_word <= kTextKeys) {
-      key = stretch(kTextKeys, key_word);
-    } else if (key_word < 0) {
-      const auto index = static_cast<std::size_t>(~key_word);
-      key = utf16_of(index < config.options.size() ? config.options[index].name : "__text");
-    } else {
-      key = next(key_word);
-    }
-    const std::int32_t value_word = result.words[w++];
-    out.entries.emplace_back(std::move(key), next(value_word));
-  }
-  return out;
-}
+using decoding::decoded;
+using decoding::Decoded;
+using decoding::utf16_of;
 
 TEST(EncodeResult, KeysAndValuesStandingInTheTextComeBackAsWhereTheyStand) {
   ParserConfig config = names_config({"file"});
