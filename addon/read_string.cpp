@@ -25,18 +25,18 @@ Result<std::size_t> write_utf8(napi_env env, napi_value value, char* into, std::
       kFailedToRead);
 }
 
-}  // namespace
-
-// A cut write leaves fewer than 4 bytes (one character) of the room
-// unwritten, so with more left the write is provably whole. Otherwise the
-// string's UTF-16 length, which the host knows without counting, bounds
-// its UTF-8 at three bytes a unit.
+// The string's UTF-16 length, which the host knows without counting.
 Result<std::size_t> utf16_length(napi_env env, napi_value value) {
   return napi_call<std::size_t>(
       [&](std::size_t* out) { return napi_get_value_string_utf16(env, value, nullptr, 0, out); },
       kFailedToRead);
 }
 
+}  // namespace
+
+// A cut write leaves fewer than 4 bytes (one character) of the room
+// unwritten, so with more left the write is provably whole. Otherwise the
+// string's UTF-16 length bounds its UTF-8 at three bytes a unit.
 Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer& buffer,
                                      KeptBuffer& units, bool& long_ascii,
                                      std::optional<char16_t>* seen) {
