@@ -1,7 +1,8 @@
 // UTF-8 between JavaScript strings and the WebAssembly module's memory:
 // the host's TextEncoder and TextDecoder where it has them, and code of our
 // own where it does not (jsdom and some embedded engines lack them).
-// Input that reaches here is well-formed, as the reader has made it.
+// A lone surrogate is written as U+FFFD, as the host's encoder writes it;
+// what the module hands back is valid UTF-8.
 //
 // Example:
 //   const { read, written } = encodeInto('héllo', bytes, 0, bytes.length);
@@ -35,12 +36,14 @@ const STREAM = { __proto__: null, stream: true };
 // over to the next.
 const DECODE_PIECE = 64 << 20;
 
-// Writes as much of `text` from code unit `from` as fits into bytes
-// [at, end) of `bytes`, whole characters only; returns the code units read
-// and the bytes written.
 // What the last encodeInto did, handed back in one object made once: its
 // caller reads it before the next call.
 const encoded = { __proto__: null, read: 0, written: 0 };
+
+// Writes as much of `text` from code unit `from` as fits into bytes
+// [at, end) of `bytes`, whole characters only, a lone surrogate as U+FFFD
+// as the host's encoder writes it; returns the code units read and the
+// bytes written.
 
 export function encodeInto(text, bytes, at, end, from = 0) {
   if (encoder !== undefined) {
@@ -55,9 +58,14 @@ export function encodeInto(text, bytes, at, end, from = 0) {
   while (i < text.length) {
     let unit = StringPrototypeCharCodeAt(text, i);
     let units = 1;
-    if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length) {
-      unit = 0x10000 + ((unit - 0xd800) << 10) + (StringPrototypeCharCodeAt(text, i + 1) - 0xdc00);
-      units = 2;
+    if (unit >= 0xd800 && unit <= 0xdfff) {
+      const next = i + 1 < text.length ? StringPrototypeCharCodeAt(text, i + 1) : 0;
+      if (unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+        unit = 0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00);
+        units = 2;
+      } else {
+        unit = 0xfffd;
+      }
     }
     const size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit < 0x10000 ? 3 : 4;
     if (p + size > end) break;
