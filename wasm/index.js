@@ -18,22 +18,43 @@ const util = require('node:util');
 const { createParser, newInstance } = require('./boundary.cjs');
 
 // A module built in this checkout comes first, as with the native binary;
-// the packaged one next. A bundle has neither the checkout nor __dirname.
-const checkoutBuild = typeof __dirname === 'string' ? path.join(__dirname, '..', 'build', 'wasm', 'argline.wasm') : null;
+// the package's own file next, read as it is; then the bytes the package
+// carries as base64 text, which a bundle takes along (it has neither the
+// checkout nor the package's files, and an ES module bundle no __dirname).
+// Loading and decoding that text costs about 3 ms more than reading the
+// file.
+const here = typeof __dirname === 'string' ? __dirname : null;
+const checkoutBuild = here === null ? null : path.join(here, '..', 'build', 'wasm', 'argline.wasm');
+// Only where this file is the package's own, beside its other files: in a
+// bundle, an argline.wasm beside the output may be anything.
+const packageFile =
+  here === null ? null : { module: path.join(here, 'argline.wasm'), sibling: path.join(here, 'boundary.cjs') };
 const packaged = 'wasm/argline-bytes.js';
 
 // Deno without --allow-read refuses even to look: then there is no
 // checkout build, and the packaged bytes need no permission.
-function inCheckout() {
+function exists(file) {
   try {
-    return checkoutBuild !== null && fs.existsSync(checkoutBuild);
+    return file !== null && fs.existsSync(file);
   } catch {
     return false;
   }
 }
 
+function readIfThere(file) {
+  try {
+    return fs.readFileSync(file);
+  } catch {
+    return null;
+  }
+}
+
 function moduleBytes() {
-  if (inCheckout()) return fs.readFileSync(checkoutBuild);
+  if (exists(checkoutBuild)) return fs.readFileSync(checkoutBuild);
+  if (packageFile !== null && exists(packageFile.sibling)) {
+    const bytes = readIfThere(packageFile.module);
+    if (bytes !== null) return bytes;
+  }
   try {
     return Buffer.from(require('./argline-bytes.js'), 'base64');
   } catch (error) {
