@@ -60,7 +60,11 @@ function moduleBytes() {
   } catch (error) {
     if (!/MODULE_NOT_FOUND$/.test(error?.code)) throw error;
   }
-  const looked = [...(checkoutBuild === null ? [] : [checkoutBuild]), packaged];
+  const looked = [
+    ...(checkoutBuild === null ? [] : [checkoutBuild]),
+    ...(packageFile === null ? [] : [packageFile.module]),
+    packaged,
+  ];
   const error = new Error(
     `argline: no WebAssembly module. Looked for:\n  ${looked.join('\n  ')}\n` +
       'Build it with `npm run build:wasm` in a checkout of argline.',

@@ -16,7 +16,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { npmEnv } = require('../../scripts/tool-cache.js');
-const { dumpDom } = require('./chromium.js');
+const { dumpReportedDom } = require('./chromium.js');
 const { installedProject } = require('./packed.js');
 const { staticServer } = require('./static-server.js');
 
@@ -162,7 +162,7 @@ describe('bundled for browsers', () => {
       t.diagnostic(`${command} ${args(out).join(' ')} (${JSON.stringify(env)})\n${built.output.trim()}`);
       if (page !== undefined) fs.writeFileSync(path.join(project, out, 'index.html'), `<!doctype html>\n<meta charset="utf-8">\n<body>${page}</body>\n`);
       server.serve(path.join(project, out));
-      const dom = await dumpDom(`${server.origin}/index.html`);
+      const dom = await dumpReportedDom(`${server.origin}/index.html`);
       const attribute = dom.match(/data-report="([^"]*)"/)?.[1];
       assert.ok(attribute, `the page reported nothing:\n${dom}`);
       const report = JSON.parse(attribute.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&'));

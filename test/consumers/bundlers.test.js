@@ -16,7 +16,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const { npmEnv, unpackedPackage } = require('../../scripts/tool-cache.js');
-const { dumpDom } = require('./chromium.js');
+const { dumpReportedDom } = require('./chromium.js');
 const { installedProject } = require('./packed.js');
 
 const root = path.join(__dirname, '..', '..');
@@ -243,7 +243,7 @@ describe('bundled for browsers', () => {
       assert.equal(built.status, 0, built.output);
       fs.writeFileSync(path.join(project, out, 'index.html'), `<!doctype html>\n<meta charset="utf-8">\n<body>${script}</body>\n`);
       served = path.join(project, out);
-      const dom = await dumpDom(`${origin}/index.html`);
+      const dom = await dumpReportedDom(`${origin}/index.html`);
       const attribute = dom.match(/data-report="([^"]*)"/)?.[1];
       assert.ok(attribute, `the page reported nothing:\n${dom}`);
       const report = JSON.parse(attribute.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&'));

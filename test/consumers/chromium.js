@@ -33,4 +33,18 @@ function dumpDom(url) {
   });
 }
 
-module.exports = { dumpDom };
+// The DOM once the page has reported (set data-report). Under
+// --virtual-time-budget an idle page's clock runs ahead, and on a loaded
+// machine the module's compilation off the main thread can still be under
+// way at the dump: a page that has not reported yet is loaded again, a few
+// times.
+async function dumpReportedDom(url, attempts = 3) {
+  let dom = '';
+  for (let attempt = 0; attempt < attempts; attempt++) {
+    dom = await dumpDom(url);
+    if (/data-report="/.test(dom)) break;
+  }
+  return dom;
+}
+
+module.exports = { dumpDom, dumpReportedDom };

@@ -103,6 +103,13 @@ function assertCallsWork(project, env = npmEnv()) {
   }
 }
 
+// What an installed package without the WebAssembly build looks like:
+// neither the module's file nor its base64 copy.
+function removeWasmModule(installed) {
+  fs.rmSync(path.join(installed, 'wasm', 'argline-bytes.js'));
+  fs.rmSync(path.join(installed, 'wasm', 'argline.wasm'));
+}
+
 // What `require('argline')` throws in `project`, with `preload` run first.
 function loadError(project, preload = []) {
   const result = attempt(process.execPath, [...preload, 'call.cjs'], { cwd: project });
@@ -233,7 +240,7 @@ describe('the packed tarball', () => {
     // works through that link too.
     const installed = fs.realpathSync(path.join(project, 'node_modules', 'argline'));
     fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
-    fs.rmSync(path.join(installed, 'wasm', 'argline-bytes.js'));
+    removeWasmModule(installed);
     assert.match(loadError(project), /code: 'ARGLINE_NOT_BUILT'/);
     const [command, ...args] = sourceBuildCommand;
     run(command, args, { cwd: project });
@@ -313,7 +320,7 @@ describe('the packed tarball', () => {
     // The WebAssembly build serves in its place, never the glibc binary.
     const backend = run('node', ['--require', pretendMusl, '-p', "require('argline').backend"], { cwd: project });
     assert.equal(backend.trim(), 'wasm');
-    fs.rmSync(path.join(project, 'node_modules', 'argline', 'wasm', 'argline-bytes.js'));
+    removeWasmModule(path.join(project, 'node_modules', 'argline'));
     const stderr = loadError(project, ['--require', pretendMusl]);
     assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
     assert.match(stderr, new RegExp(`no native module fits ${platform}-musl`));
@@ -332,7 +339,7 @@ describe('the packed tarball', () => {
     // loader fail.
     assertCallsWork(project);
     assert.equal(run('node', ['-p', "require('argline').backend"], { cwd: project }).trim(), 'wasm');
-    fs.rmSync(path.join(installed, 'wasm', 'argline-bytes.js'));
+    removeWasmModule(installed);
     const stderr = loadError(project);
     assert.match(stderr, /code: 'ARGLINE_NOT_BUILT'/);
     assert.match(stderr, new RegExp(`no native module fits ${platform} `));
