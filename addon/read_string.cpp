@@ -9,10 +9,11 @@ namespace {
 
 constexpr const char* kFailedToRead = "Failed to read the text of the call";
 
-// A string this long or shorter is read in one call, as UTF-8 by the host.
-// A longer one is copied as it is when it is ASCII, and otherwise read as
-// its UTF-16 units and converted here, which costs less per character than
-// the host's UTF-8 write of anything but ASCII.
+// While the last long string was not ASCII, a string this long or shorter
+// is read in one call, as UTF-8 by the host, and a longer one as its UTF-16
+// units, converted here: that costs less per character than the host's
+// UTF-8 write of anything but ASCII. While it was, the host's write gets
+// all the room there is, as it copies ASCII as fast as anything.
 constexpr std::size_t kFirstWriteBytes = 1024;
 
 // At most `room` bytes less the terminator that Node-API always writes, and
@@ -42,8 +43,6 @@ Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer&
                                      std::optional<char16_t>* seen) {
   constexpr std::size_t kMaxCharacter = 4;
   buffer.reserve(KeptBuffer::kFirstBytes);
-  // After a long ASCII text the next is likely ASCII too, which the host's
-  // write copies as fast as anything: it gets all the room there is.
   const std::size_t first_room =
       long_ascii ? buffer.capacity() : std::min(buffer.capacity(), kFirstWriteBytes);
   auto copied = write_utf8(env, value, buffer.data(), first_room);
@@ -59,15 +58,18 @@ Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer&
   auto length = utf16_length(env, value);
   if (!length.ok()) return std::move(length.error());
   const std::size_t count = length.value();
-  // An ASCII text, whose UTF-8 is as long as it has units, the host copies
-  // as it holds it.
-  auto utf8_length = napi_call<std::size_t>(
-      [&](std::size_t* out) { return napi_get_value_string_utf8(env, value, nullptr, 0, out); },
-      kFailedToRead);
-  if (!utf8_length.ok()) return std::move(utf8_length.error());
-  long_ascii = utf8_length.value() == count;
   if (long_ascii) {
-    buffer.reserve(count + 1);
+    // Likely ASCII again: whether it is, its UTF-8 length tells (as long as
+    // it has units). The host then copies it as it holds it, into room the
+    // next such text's one write fits in.
+    auto utf8_length = napi_call<std::size_t>(
+        [&](std::size_t* out) { return napi_get_value_string_utf8(env, value, nullptr, 0, out); },
+        kFailedToRead);
+    if (!utf8_length.ok()) return std::move(utf8_length.error());
+    long_ascii = utf8_length.value() == count;
+  }
+  if (long_ascii) {
+    buffer.reserve(count + kMaxCharacter + 1);
     auto copied_ascii = napi_call<std::size_t>(
         [&](std::size_t* out) {
           return napi_get_value_string_latin1(env, value, buffer.data(), count + 1, out);
@@ -90,6 +92,7 @@ Result<std::string_view> read_string(napi_env env, napi_value value, KeptBuffer&
   const std::size_t bytes = boundary::utf16_to_utf8(
       reinterpret_cast<const char16_t*>(units.data()), read.value(), buffer.data(), &every);
   if (seen != nullptr) *seen = every;
+  long_ascii = every < 0x80;
   return std::string_view(buffer.data(), bytes);
 }
 
