@@ -316,7 +316,9 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
   if (text.empty()) sources.clear();
   sources.resize(values.size());
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
-  // Room for the pieces: what cannot be found in the text.
+  // Room for the pieces: what the parse did not find in the text. A short
+  // part found outside plain ASCII is a piece too, and the room grows for
+  // it.
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (sources[i].key == nullptr) bytes += entries[i].first.size();
