@@ -9,6 +9,8 @@
 #include <string>
 
 #include "config_cache.hpp"
+#include "encoded_result.hpp"
+#include "known_keys.hpp"
 #include "kept_buffer.hpp"
 
 namespace argline::addon {
@@ -30,6 +32,8 @@ struct Environment {
   bool long_text_ascii = true;
   bool long_packed_ascii = true;
   boundary::EncodedResult result;
+  // The keys the script holds by slot (see known_keys.hpp).
+  boundary::KnownKeys known_keys;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;
 

@@ -151,27 +151,38 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
     ~Trim() { buffer.trim(); }
   } trim_text{environment->text}, trim_packed{environment->packed},
       trim_units{environment->units};
-  // The words hold the shape, in use as far as their first says.
+  // The words hold how the known keys are used, then the shape, in use as
+  // far as its first word says.
   auto words = int32_words(env, argv[2]);
   if (!words.ok()) return std::move(words.error());
   const std::span<std::int32_t> all = words.value();
+  if (all.size() < 2) return CallError(napi_invalid_arg, kWordsExpected);
+  const auto keys_use = static_cast<boundary::KeysUse>(all[0]);
+  const std::span<const std::int32_t> shape = all.subspan(1);
   const boundary::CachedConfig* config = nullptr;
-  if (!all.empty() && all[0] == kSameConfiguration) {
+  if (shape[0] == kSameConfiguration) {
     config = environment->last_config;
   } else {
     const std::size_t used =
-        all.empty() || all[0] < 0 ? 0 : std::min(all.size(), static_cast<std::size_t>(all[0]));
-    config = environment->configs.find_or_compile(packed.value(), all.first(used));
+        shape[0] < 0 ? 0 : std::min(shape.size(), static_cast<std::size_t>(shape[0]));
+    config = environment->configs.find_or_compile(packed.value(), shape.first(used));
     environment->last_config = config;
   }
   if (config == nullptr) {
     return CallError(napi_invalid_arg, "The packed configuration does not match its shape");
   }
+  boundary::KnownKeys* known = nullptr;
+  if (keys_use != boundary::KeysUse::kUnused) {
+    known = &environment->known_keys;
+    if (keys_use == boundary::KeysUse::kForgotten) known->clear();
+  }
   boundary::EncodedResult& result = environment->result;
   boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
                           environment->max_string_bytes, result,
-                          config->form_for(text.value(), seen), text.value());
+                          config->form_for(text.value(), seen), text.value(), known);
   auto value = result_value(env, result, argv[2], all);
+  // Slots the script will not see are forgotten here too.
+  if (!value.ok() && known != nullptr) known->clear();
   if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
     result = {};
   }

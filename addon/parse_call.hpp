@@ -10,14 +10,16 @@
 
 namespace argline::addon {
 
-// The first word of a call whose configuration is the one the call before
-// it parsed with: the packed string then comes empty and the shape is not
-// sent, so that a large configuration is not read again on every call.
+// The word after the first of a call whose configuration is the one the
+// call before it parsed with: the packed string then comes empty and the
+// shape is not sent, so that a large configuration is not read again on
+// every call.
 inline constexpr std::int32_t kSameConfiguration = -1;
 
 // parse(text, packed, words): the callback data is the environment's
-// Environment. `words` holds the packed configuration's shape, or
-// kSameConfiguration; the result's words are written in its place. Returns the result's one string, or
+// Environment. `words` holds a boundary::KeysUse and then the packed configuration's
+// shape, or kSameConfiguration; the result's words are written in their
+// place. Returns the result's one string, or
 // [words, strings, owns] when the words did not fit, the result needs
 // several strings, or long values are strings of their own.
 napi_value parse_entry(napi_env env, napi_callback_info info);

@@ -4,8 +4,9 @@
 // from what comes back with the shared filler. The build links this module
 // and what it imports into the one script the addon runs at load
 // (scripts/link-modules.mjs); the native side hands it:
-//   parse(text, packed, words)  the parse: `words` holds the shape of the
-//       packed configuration, and gets the result's words in its place; it
+//   parse(text, packed, words)  the parse: `words` holds how the known keys
+//       are used (a KEYS_ constant) and then the shape of the packed
+//       configuration, and gets the result's words in their place; it
 //       returns the one string of the result, or [words, strings, owns]
 //       when the words did not fit, the result needs several strings, or
 //       long values came as strings of their own
@@ -24,7 +25,14 @@ import {
   globalObject,
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
-import { HEADER_WORDS, createFiller } from '../boundary/fill_result.mjs';
+import {
+  HEADER_WORDS,
+  KEYS_FORGOTTEN,
+  KEYS_IN_USE,
+  KEYS_UNUSED,
+  createFiller,
+  createKnownKeys,
+} from '../boundary/fill_result.mjs';
 import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
 // The host's own checks answer as Node-API does and cost less than a call
@@ -46,10 +54,11 @@ const MOST_KEPT_WORDS = 1 << 16;
 // starts with fewer.
 const NESTED_WORDS = HEADER_WORDS + 2 * 16;
 
-// The first word of a call whose configuration is the one the native side
-// parsed with last (the same packed form, which the reader gives again for
-// a configuration it has seen): then neither the packed string nor the
-// shape crosses again.
+// The first word of a call says how its result uses the known keys (the
+// KEYS_ constants); the word after it is SAME_CONFIGURATION for a call
+// whose configuration is the one the native side parsed with last (the
+// same packed form, which the reader gives again for a configuration it has
+// seen): then neither the packed string nor the shape crosses again.
 export const SAME_CONFIGURATION = -1;
 
 // Returns [run(text, config), the longest string the host makes].
@@ -63,7 +72,8 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
     maxStringLength,
     entryOf,
   });
-  const fill = createFiller(fail, assign);
+  const known = createKnownKeys();
+  const fill = createFiller(fail, assign, known);
 
   // The words of one call at a time; a call made by a setter while the
   // result is filled gets words of its own. One array carries the shape in
@@ -80,18 +90,23 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
   function call(text, packed, shape, names) {
     const nested = wordsInUse;
     const same = shape === lastShape;
-    const used = same ? 1 : shape[0];
+    const used = 1 + (same ? 1 : shape[0]);
     let words = sharedWords;
     if (nested) {
       words = new NativeInt32Array(MathMax(used, NESTED_WORDS));
-    } else if (sharedLength < used) {
-      sharedLength = 2 * used;
-      sharedWords = words = new NativeInt32Array(sharedLength);
+      words[0] = KEYS_UNUSED;
+    } else {
+      if (sharedLength < used) {
+        sharedLength = 2 * used;
+        sharedWords = words = new NativeInt32Array(sharedLength);
+      }
+      words[0] = known.inStep ? KEYS_IN_USE : KEYS_FORGOTTEN;
+      known.inStep = false;
     }
     if (same) {
-      words[0] = SAME_CONFIGURATION;
+      words[1] = SAME_CONFIGURATION;
     } else {
-      for (let i = 0; i < used; i++) words[i] = shape[i];
+      for (let i = 1; i < used; i++) words[i] = shape[i - 1];
     }
     lastShape = null;
     wordsInUse = true;

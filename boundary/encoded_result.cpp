@@ -219,6 +219,15 @@ class ResultWriter {
     done_words_ = result_.words.size();
   }
 
+  // The keys given slots from `first` on, `count` of them, follow as keys
+  // of their own, ahead of the entries.
+  void known_keys_ahead(std::int32_t first, std::int32_t count) {
+    result_.words[3] = count;
+    result_.words[4] = first;
+  }
+
+  void known_keys_done() { done_words_ = result_.words.size(); }
+
   void finish(ResultFailure failure = ResultFailure::kNone, std::int32_t detail = 0) {
     result_.words.resize(done_words_);
     result_.string_ends.push_back(result_.bytes.size());
@@ -307,8 +316,21 @@ bool is_latin1(std::string_view text) noexcept {
   return true;
 }
 
+namespace {
+
+// Whether the entry cannot be sent, so that it and every one after it are
+// dropped; `index` is its key's name index, or -1.
+bool entry_fails(const ParsedValues::Entry& entry, std::int32_t index, bool plain,
+                 std::size_t longest) {
+  if (entry.second.size() > longest) return true;
+  if (!plain && entry.first.find('\0') != std::string::npos) return true;
+  return index < 0 && entry.first.size() > longest;
+}
+
+}  // namespace
+
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
-                   EncodedResult& into, PieceForm form, std::string_view text) {
+                   EncodedResult& into, PieceForm form, std::string_view text, KnownKeys* known) {
   const bool plain = form == PieceForm::kPlain;
   // Ends must stay below the flag that marks a new string.
   const std::size_t longest = std::min<std::size_t>(max_string_bytes, kNewString - 1);
@@ -316,6 +338,39 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
   if (text.empty()) sources.clear();
   sources.resize(values.size());
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
+
+  // Each key's word where it is a name or a known key, 0 where it is sent
+  // as a piece or a stretch; the new known keys, which go ahead of every
+  // entry. Found up to the first entry that cannot be sent, so that none
+  // of its keys or later ones takes a slot.
+  std::vector<std::int32_t>& key_words = into.key_words;
+  key_words.assign(entries.size(), 0);
+  std::size_t sendable = entries.size();
+  std::size_t new_keys = 0;
+  std::int32_t first_new_slot = 0;
+  if (known != nullptr) {
+    known->make_room_for_a_call();
+    first_new_slot = static_cast<std::int32_t>(known->size());
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& key = entries[i].first;
+    const std::int32_t index = names.find(key);
+    if (entry_fails(entries[i], index, plain, longest)) {
+      sendable = i;
+      break;
+    }
+    if (index >= 0) {
+      key_words[i] = ~index;
+      continue;
+    }
+    if (known == nullptr) continue;
+    bool added = false;
+    const std::int32_t slot =
+        known->find_or_add(key, new_keys < KnownKeys::kMostNewPerCall, added);
+    if (added) ++new_keys;
+    if (slot >= 0) key_words[i] = kKnownKeys - slot;
+  }
+
   // Room for the pieces: what the parse did not find in the text. A short
   // part found outside plain ASCII is a piece too, and the room grows for
   // it.
@@ -326,27 +381,50 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
       bytes += entries[i].second.size();
     }
   }
-  ResultWriter writer(into, entries.size(), bytes, form);
+  ResultWriter writer(into, entries.size() + new_keys, bytes, form);
   TextStretches stretches(text, form);
   Stretch found{};
+  // The key of an entry that is neither a name nor a known key.
+  auto send_key = [&](std::size_t i) {
+    const std::string& key = entries[i].first;
+    if (stretches.find(sources[i].key, key, found)) {
+      writer.stretch(kTextKeys, found);
+    } else {
+      writer.piece(key);
+    }
+  };
+
+  if (new_keys > 0) {
+    // The slots were given in the entries' order. A known key is too
+    // short to be a counted stretch, so sending these first leaves the
+    // stretches' count where the entries start it.
+    static_assert(KnownKeys::kLongestKey < kLeastCountedStretch);
+    writer.known_keys_ahead(first_new_slot, static_cast<std::int32_t>(new_keys));
+    std::int32_t next_slot = first_new_slot;
+    for (std::size_t i = 0; i < sendable; ++i) {
+      if (key_words[i] != kKnownKeys - next_slot) continue;
+      send_key(i);
+      ++next_slot;
+    }
+    writer.known_keys_done();
+  }
+
   for (std::size_t i = 0; i < entries.size(); ++i) {
     ParsedValues::Entry& entry = entries[i];
     const std::string& key = entry.first;
     const std::string& value = entry.second;
-    if (value.size() > longest) return writer.finish(ResultFailure::kValueTooLong);
-    const std::size_t nul = plain ? std::string::npos : key.find('\0');
-    if (nul != std::string::npos) {
-      return writer.finish(ResultFailure::kKeyHoldsNul, static_cast<std::int32_t>(nul));
-    }
-    const std::int32_t index = names.find(key);
-    if (index >= 0) {
-      writer.name(index);
-    } else if (key.size() > longest) {
+    if (i == sendable) {
+      if (value.size() > longest) return writer.finish(ResultFailure::kValueTooLong);
+      const std::size_t nul = plain ? std::string::npos : key.find('\0');
+      if (nul != std::string::npos) {
+        return writer.finish(ResultFailure::kKeyHoldsNul, static_cast<std::int32_t>(nul));
+      }
       return writer.finish_with_message(key_failure_message(key));
-    } else if (stretches.find(sources[i].key, key, found)) {
-      writer.stretch(kTextKeys, found);
+    }
+    if (key_words[i] != 0) {
+      writer.word(key_words[i]);
     } else {
-      writer.piece(key);
+      send_key(i);
     }
     if (value == kTrue) {
       writer.word(kTrueValue);

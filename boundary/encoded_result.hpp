@@ -13,6 +13,7 @@
 
 #include "argline/parsed_values.hpp"
 #include "argline/types.hpp"
+#include "known_keys.hpp"
 
 namespace argline::boundary {
 
@@ -24,7 +25,9 @@ enum class ResultFailure : std::int32_t {
   kKeyFailed = 3,
 };
 
-inline constexpr std::size_t kHeaderWords = 3;
+// The count of entries, what ends the result and its detail, then the count
+// of known keys the result gives slots to and the first of those slots.
+inline constexpr std::size_t kHeaderWords = 5;
 inline constexpr std::int32_t kNewString = 0x40000000;
 // A string is cut well before the host's longest, so that a long result
 // never needs one string the host cannot make.
@@ -42,9 +45,11 @@ inline constexpr std::int32_t kTrueValue = -2;
 // start, and the next word its end.
 inline constexpr std::int32_t kTextValues = -3;
 // So is a key, with a key word of kTextKeys less its start. The key words
-// above it are the key names (~index): no configuration has the 2^30 names
-// that would reach it, as its packed form would be longer than any string.
+// above it are the known keys (kKnownKeys less their slot) and above those
+// the key names (~index): no configuration has the 2^29 names that would
+// reach them, as its packed form would be longer than any string.
 inline constexpr std::int32_t kTextKeys = -1073741825;
+inline constexpr std::int32_t kKnownKeys = -536870913;
 
 // The reader's key names: the option names in order, then "__text". Views
 // into the configuration, which must outlive this.
@@ -87,6 +92,9 @@ struct EncodedResult {
   std::vector<std::int32_t> words;
   // The long values, in order, each a string of its own.
   std::vector<std::string> own_strings;
+  // Room the encoder works in: each entry's key word, where known before
+  // the pieces are written.
+  std::vector<std::int32_t> key_words;
 };
 
 // Encodes the entries of `values` into `into`, in the map's order, until one
@@ -97,11 +105,14 @@ struct EncodedResult {
 //
 // Example, with the names {"file"}:
 //   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29, into)
-//   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 4, 8, ~0, 9}
+//   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 0, 0, 4, 8, ~0, 9}
 //   encode_result(run_parser("x --mode=prod", compiled), names, 1 << 29, into,
 //                 PieceForm::kPlain, "x --mode=prod")
-//   // bytes "", words {2, 0, 0, ~0, kTextValues - 0, 1,
+//   // bytes "", words {2, 0, 0, 0, 0, ~0, kTextValues - 0, 1,
 //   //                  kTextKeys - 4, 8, kTextValues - 9, 13}
+//   // and again with an empty KnownKeys: "mode" gets slot 0, ahead
+//   // words {2, 0, 0, 1, 0, kTextKeys - 4, 8,
+//   //        ~0, kTextValues - 0, 1, kKnownKeys - 0, kTextValues - 9, 13}
 //
 // `form` says how the pieces are written: kPlain when every key and value
 // is ASCII without U+0000, as they are when the text and the configuration
@@ -111,11 +122,16 @@ struct EncodedResult {
 // `text`, when given, must be the text `values` were parsed from, where it
 // was parsed, as the caller holds it: a key or value that the parse found
 // standing in it as it is comes back as where it stands (kTextKeys,
-// kTextValues) rather than as a piece. Where the caller's string may differ from `text` (a lone surrogate
-// becomes U+FFFD in UTF-8), no part holding U+FFFD does so.
+// kTextValues) rather than as a piece. Where the caller's string may differ
+// from `text` (a lone surrogate becomes U+FFFD in UTF-8), no part holding
+// U+FFFD does so.
+//
+// `known`, when given, holds the keys the filler knows by slot: a key held
+// there comes back as its slot, and a short key not held yet is given one,
+// sent ahead of the entries so that the filler holds it before it sets any.
 void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
                    EncodedResult& into, PieceForm form = PieceForm::kUtf8,
-                   std::string_view text = {});
+                   std::string_view text = {}, KnownKeys* known = nullptr);
 
 // Whether `text` is ASCII without U+0000.
 bool is_plain(std::string_view text) noexcept;

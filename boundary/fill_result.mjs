@@ -9,11 +9,15 @@
 //       the byte offset of the NUL in the key), VALUE_TOO_LONG, or
 //       KEY_FAILED (with its message as the last string)
 //   [2] that failure's number
-//   then per entry, in the map's order, its key and then its value:
+//   [3] how many keys are given slots among the known keys, r
+//   [4] the first of those slots
+//   then those r keys, in slot order, each as a piece's end or as TEXT_KEYS
+//   less its start and then its end (see below), and then per entry, in
+//   the map's order, its key and then its value:
 //     key    ~i (negative) for the reader's i-th key name (the option names,
-//            then "__text"); TEXT_KEYS - start, then its end, for a key
-//            that stands from start to end in the text of the call; else
-//            where its piece ends
+//            then "__text"); KNOWN_KEYS - slot for a known key;
+//            TEXT_KEYS - start, then its end, for a key that stands from
+//            start to end in the text of the call; else where its piece ends
 //     value  TEXT_VALUES - start, then its end, for a value that stands in
 //            the text; TRUE_VALUE for "true"; OWN_STRING for a long value
 //            that came as a string of its own, the next of `owns`; else
@@ -23,17 +27,17 @@
 // Ends and places in the text count UTF-16 code units.
 //
 // Example:
-//   fill('modeprodx', Int32Array.of(2, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
+//   fill('modeprodx', Int32Array.of(2, 0, 0, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
 //   // { mode: 'prod', file: 'x' }
-//   fill('', Int32Array.of(1, 0, 0, TEXT_KEYS - 2, 6, TEXT_VALUES - 7, 11),
+//   fill('', Int32Array.of(1, 0, 0, 1, 0, TEXT_KEYS - 2, 6, KNOWN_KEYS - 0, TEXT_VALUES - 7, 11),
 //        ['__text'], undefined, '--mode=prod')
-//   // { mode: 'prod' }
+//   // { mode: 'prod' }, and "mode" is known key 0 from now on
 
 export const NO_FAILURE = 0;
 export const KEY_HOLDS_NUL = 1;
 export const VALUE_TOO_LONG = 2;
 export const KEY_FAILED = 3;
-export const HEADER_WORDS = 3;
+export const HEADER_WORDS = 5;
 export const NEW_CHUNK = 0x40000000;
 export const OWN_STRING = -1;
 export const TRUE_VALUE = -2;
@@ -41,8 +45,10 @@ export const TRUE_VALUE = -2;
 export const TRUE_TEXT = 'true';
 export const TEXT_VALUES = -3;
 export const TEXT_KEYS = -1073741825;
+export const KNOWN_KEYS = -536870913;
 
 import {
+  newList,
   ObjectHasOwn,
   ObjectPrototype,
   ReflectGetOwnPropertyDescriptor,
@@ -68,10 +74,29 @@ function strictAssign(result, key, value) {
   result[key] = value;
 }
 
+// How a call's result uses the known keys, which the call says to the
+// native side: it may use and give slots; it may after every slot is
+// forgotten; or it uses none (a call made while another's result is
+// filled, whose slots must stay as that result needs them).
+export const KEYS_IN_USE = 0;
+export const KEYS_FORGOTTEN = 1;
+export const KEYS_UNUSED = 2;
+
+// The keys the native side knows this filler holds, by slot. `inStep` is
+// false from the moment a call is made until its result's new keys are
+// taken: a call that fails in between (the stack running out, say) may have
+// given slots that were never taken, and the next call then has the native
+// side forget every slot.
+export function createKnownKeys() {
+  return { __proto__: null, slots: newList(), inStep: true };
+}
+
 // `fail(code, message)` makes the error a call throws; `sloppyAssign`, when
-// given, sets one property as sloppy code does.
-export function createFiller(fail, sloppyAssign = undefined) {
+// given, sets one property as sloppy code does; `known`, from
+// createKnownKeys, is where the known keys are held.
+export function createFiller(fail, sloppyAssign = undefined, known = createKnownKeys()) {
   const assign = sloppyAssign ?? strictAssign;
+  const knownKeys = known.slots;
 
   function failure(words, last) {
     switch (words[1]) {
@@ -94,7 +119,25 @@ export function createFiller(fail, sloppyAssign = undefined) {
     let text = list === null ? strings : list[0];
     let at = 0;
     let nextOwn = 0;
-    for (let i = 0, w = HEADER_WORDS; i < count; i++) {
+    let w = HEADER_WORDS;
+    // The new known keys come first, before any property is set: no code of
+    // the caller runs until they are all held.
+    for (let slot = words[4], last = slot + words[3]; slot < last; slot++) {
+      let end = words[w++];
+      if (end >= 0) {
+        if (end >= NEW_CHUNK) {
+          text = list[next++];
+          at = 0;
+          end -= NEW_CHUNK;
+        }
+        knownKeys[slot] = StringPrototypeSlice(text, at, end);
+        at = end;
+      } else {
+        knownKeys[slot] = StringPrototypeSlice(source, TEXT_KEYS - end, words[w++]);
+      }
+    }
+    known.inStep = true;
+    for (let i = 0; i < count; i++) {
       let end = words[w++];
       let key;
       if (end >= 0) {
@@ -105,8 +148,10 @@ export function createFiller(fail, sloppyAssign = undefined) {
         }
         key = StringPrototypeSlice(text, at, end);
         at = end;
-      } else if (end > TEXT_KEYS) {
+      } else if (end > KNOWN_KEYS) {
         key = names[~end];
+      } else if (end > TEXT_KEYS) {
+        key = knownKeys[KNOWN_KEYS - end];
       } else {
         key = StringPrototypeSlice(source, TEXT_KEYS - end, words[w++]);
       }

@@ -352,10 +352,15 @@ bool every_config_text(const ParserConfig& config, Test test) {
   return true;
 }
 
+// The known keys, kept from input to input as they are from call to call,
+// with the filler's strings for their slots.
+boundary::KnownKeys fuzz_known_keys;
+std::vector<std::u16string> fuzz_known_slots;
+
 // What the JavaScript filler makes of the encoded result is the map: every
-// entry, in order, whether sent as a piece, a name, "true" or a place in
-// the text, in each form the text and configuration allow. Only for valid
-// UTF-8, as every text from JavaScript is.
+// entry, in order, whether sent as a piece, a name, a known key, "true" or
+// a place in the text, in each form the text and configuration allow. Only
+// for valid UTF-8, as every text from JavaScript is.
 void check_encoded(const FuzzInput& input, const CompiledConfig& compiled, std::string_view text) {
   const std::vector<std::pair<std::string, std::string>> expected =
       in_order(run_parser(text, compiled));
@@ -371,14 +376,14 @@ void check_encoded(const FuzzInput& input, const CompiledConfig& compiled, std::
   for (const boundary::PieceForm form : forms) {
     boundary::EncodedResult result;
     boundary::encode_result(run_parser(text, compiled), names, std::size_t{1} << 29, result,
-                            form, text);
+                            form, text, &fuzz_known_keys);
     const auto entries = static_cast<std::size_t>(result.words[0]);
     FUZZ_CHECK(entries <= expected.size());
     // A key with a NUL ends the result there, with the entries before it.
     if (result.words[1] == 0) FUZZ_CHECK(entries == expected.size());
     FUZZ_CHECK(result.string_ends.size() == 1 && result.own_strings.empty());
     const boundary::decoding::Decoded got =
-        boundary::decoding::decoded(result, compiled.config(), units);
+        boundary::decoding::decoded(result, compiled.config(), units, &fuzz_known_slots);
     for (std::size_t i = 0; i < entries; ++i) {
       FUZZ_CHECK(got.entries[i].first == boundary::decoding::utf16_of(expected[i].first));
       FUZZ_CHECK(got.entries[i].second == boundary::decoding::utf16_of(expected[i].second));

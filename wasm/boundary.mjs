@@ -32,7 +32,13 @@ import {
   newList,
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
-import { createFiller } from '../boundary/fill_result.mjs';
+import {
+  KEYS_FORGOTTEN,
+  KEYS_IN_USE,
+  KEYS_UNUSED,
+  createFiller,
+  createKnownKeys,
+} from '../boundary/fill_result.mjs';
 import { decode, encodeInto } from './utf8.mjs';
 import { instantiate as instantiateLater, newInstance as instantiateNow } from './instance.mjs';
 
@@ -61,7 +67,8 @@ export function createParser(host) {
     isNativeError: host.isNativeError,
     maxStringLength: host.maxStringLength,
   });
-  const fill = createFiller(fail, host.assign);
+  const known = createKnownKeys();
+  const fill = createFiller(fail, host.assign, known);
   const module = createModuleCall(host);
 
   // While a result is being filled, a call made from a setter gets words
@@ -69,7 +76,13 @@ export function createParser(host) {
   let filling = false;
   const parse = (text, packed, shape, names) => {
     const nested = filling;
-    const got = module.parse(text, packed, shape, nested);
+    // A call made while a result is filled leaves the known keys alone.
+    let keysUse = KEYS_UNUSED;
+    if (!nested) {
+      keysUse = known.inStep ? KEYS_IN_USE : KEYS_FORGOTTEN;
+      known.inStep = false;
+    }
+    const got = module.parse(text, packed, shape, nested, keysUse);
     const { strings, words, owns } = got;
     // Nothing of this result is held past it.
     got.strings = '';
@@ -110,6 +123,8 @@ function createModuleCall(host) {
   const longest = MathMin(maxStringLength, 2 ** 32 - 1);
   let instance = null;
   let memory = null;
+  // How the next parse uses the known keys.
+  let keysUse = KEYS_IN_USE;
   let bytes = null;
   let request = 0; // a block kept from call to call
   let capacity = 0;
@@ -285,7 +300,7 @@ function createModuleCall(host) {
       const words = shape[0];
       const response =
         (name === 'argline_parse'
-          ? wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest)
+          ? wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse)
           : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words)) >>> 0;
       if (response === 0) throw outOfMemory();
       // The response is the module's, valid until its next call.
@@ -444,8 +459,9 @@ function createModuleCall(host) {
   }
 
   return {
-    parse: (text, packed, shape, freshWords) => {
+    parse: (text, packed, shape, freshWords, use) => {
       wantFreshWords = freshWords;
+      keysUse = use;
       return call('argline_parse', text, packed, shape, readResult);
     },
     tokenize: (text, packed, shape) => call('argline_tokenize', text, packed, shape, readTokens),

@@ -4,7 +4,8 @@
 // module's memory; the result goes back in one block, for the shared filler.
 //
 // argline_parse(text, text bytes, packed, packed bytes, shape, shape words,
-// longest string in bytes) returns a block of little-endian u32 words:
+// longest string in bytes, boundary::KeysUse) returns a block of
+// little-endian u32 words:
 //   string count s, word count w, byte count b, own string count o,
 //   s string ends (byte offsets into the bytes), w result words,
 //   o own string lengths, b bytes, then the own strings' bytes.
@@ -43,6 +44,8 @@ boundary::ConfigCache configs;
 // What a call works in, kept for the next: the encoded result, and the block
 // its response is written into, each kept while at most kKeptBytes.
 boundary::EncodedResult kept_result;
+// The keys the boundary holds by slot (see known_keys.hpp).
+boundary::KnownKeys known_keys;
 unsigned char* response_block = nullptr;
 std::size_t response_capacity = 0;
 constexpr std::size_t kKeptBytes = 64 * 1024;
@@ -148,19 +151,26 @@ __attribute__((export_name("argline_free"))) void argline_free(void* block) {
 
 __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
     const char* text, std::size_t text_bytes, const char* packed, std::size_t packed_bytes,
-    const std::int32_t* shape, std::size_t shape_words, std::size_t max_string_bytes) {
+    const std::int32_t* shape, std::size_t shape_words, std::size_t max_string_bytes,
+    std::int32_t keys_use) {
   using namespace argline::wasm;
   const argline::boundary::CachedConfig* config =
       config_of(packed, packed_bytes, shape, shape_words);
   if (config == nullptr) return nullptr;
+  using argline::boundary::KeysUse;
+  const auto use = static_cast<KeysUse>(keys_use);
+  argline::boundary::KnownKeys* known = use == KeysUse::kUnused ? nullptr : &known_keys;
+  if (use == KeysUse::kForgotten) known_keys.clear();
   const std::string_view view(text, text_bytes);
   argline::boundary::encode_result(argline::run_parser(view, config->compiled), config->names,
                                    max_string_bytes, kept_result,
                                    config->plain && argline::boundary::is_plain(view)
                                        ? argline::boundary::PieceForm::kPlain
                                        : argline::boundary::PieceForm::kUtf8,
-                                   view);
+                                   view, known);
   unsigned char* response = write_result(kept_result);
+  // The boundary sees no slots of a response it cannot have.
+  if (response == nullptr) known_keys.clear();
   release_large_result();
   return response;
 }

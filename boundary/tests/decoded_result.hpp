@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,8 +41,10 @@ inline std::u16string utf16_of(std::string_view utf8) {
   return out;
 }
 
+// `known`, the filler's known keys by slot, is read and given the keys the
+// result gives slots to; without it the result must give none.
 inline Decoded decoded(const EncodedResult& result, const ParserConfig& config,
-                const std::u16string& text) {
+                       const std::u16string& text, std::vector<std::u16string>* known = nullptr) {
   // Latin-1 pieces are a unit a byte.
   std::u16string pieces;
   if (result.latin1) {
@@ -58,23 +61,39 @@ inline Decoded decoded(const EncodedResult& result, const ParserConfig& config,
     ++out.stretches;
     return text.substr(start, end - start);
   };
-  auto next = [&](std::int32_t word) -> std::u16string {
-    if (word <= kTextValues) return stretch(kTextValues, word);
-    if (word == kTrueValue) return u"true";
+  auto piece = [&](std::int32_t word) -> std::u16string {
     const std::size_t start = at;
     at = static_cast<std::size_t>(word);
     return pieces.substr(start, at - start);
   };
+  auto next = [&](std::int32_t word) -> std::u16string {
+    if (word <= kTextValues) return stretch(kTextValues, word);
+    if (word == kTrueValue) return u"true";
+    return piece(word);
+  };
+  const auto new_keys = static_cast<std::size_t>(result.words[3]);
+  const auto first_slot = static_cast<std::size_t>(result.words[4]);
+  if (new_keys > 0 && known == nullptr) throw std::logic_error("slots given to no known keys");
+  for (std::size_t k = 0; k < new_keys; ++k) {
+    const std::int32_t word = result.words[w++];
+    std::u16string key = word <= kTextKeys ? stretch(kTextKeys, word) : piece(word);
+    if (known->size() < first_slot + k + 1) known->resize(first_slot + k + 1);
+    (*known)[first_slot + k] = std::move(key);
+  }
   for (std::int32_t i = 0; i < result.words[0]; ++i) {
     const std::int32_t key_word = result.words[w++];
     std::u16string key;
     if (key_word <= kTextKeys) {
       key = stretch(kTextKeys, key_word);
+    } else if (key_word <= kKnownKeys) {
+      const auto slot = static_cast<std::size_t>(kKnownKeys - key_word);
+      if (known == nullptr || slot >= known->size()) throw std::logic_error("an unknown slot");
+      key = (*known)[slot];
     } else if (key_word < 0) {
       const auto index = static_cast<std::size_t>(~key_word);
       key = utf16_of(index < config.options.size() ? config.options[index].name : "__text");
     } else {
-      key = next(key_word);
+      key = piece(key_word);
     }
     const std::int32_t value_word = result.words[w++];
     out.entries.emplace_back(std::move(key), next(value_word));

@@ -38,6 +38,7 @@ test('the result words mean the same to the encoder and the filler', async () =>
       TRUE_VALUE: filler.TRUE_VALUE,
       TEXT_VALUES: filler.TEXT_VALUES,
       TEXT_KEYS: filler.TEXT_KEYS,
+      KNOWN_KEYS: filler.KNOWN_KEYS,
     },
     {
       NO_FAILURE: cpp(encoder, 'kNone'),
@@ -50,6 +51,7 @@ test('the result words mean the same to the encoder and the filler', async () =>
       TRUE_VALUE: cpp(encoder, 'kTrueValue'),
       TEXT_VALUES: cpp(encoder, 'kTextValues'),
       TEXT_KEYS: cpp(encoder, 'kTextKeys'),
+      KNOWN_KEYS: cpp(encoder, 'kKnownKeys'),
     },
   );
 });
@@ -63,7 +65,13 @@ test('the collector key, the message cut and the flag value are the same in both
   assert.equal(filler.TRUE_TEXT, cpp(source('boundary/encoded_result.cpp'), 'kTrue'));
 });
 
-test('a call that sends its configuration again says so with the same word in both languages', async () => {
+test('a call says how it uses the known keys and that it sends its configuration again with the same words in both languages', async () => {
   const entry = await load('addon/parser_entry.mjs');
   assert.equal(entry.SAME_CONFIGURATION, cpp(source('addon/parse_call.hpp'), 'kSameConfiguration'));
+  const filler = await load('boundary/fill_result.mjs');
+  const known = source('boundary/known_keys.hpp');
+  assert.deepEqual(
+    [filler.KEYS_IN_USE, filler.KEYS_FORGOTTEN, filler.KEYS_UNUSED],
+    [cpp(known, 'kInUse'), cpp(known, 'kForgotten'), cpp(known, 'kUnused')],
+  );
 });
