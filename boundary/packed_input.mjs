@@ -98,8 +98,13 @@ export class InputWriter {
   arrayCount = 0;
   knownArrays = newList();
   knownCount = 0;
-  // The element a run of matches stopped at (matchTexts).
+  // The element a run of matches stopped at (matchTexts, matchQuotes), and
+  // for matchQuotes the entry it stopped in, that entry's length and the
+  // place of the element in it (-1 when the entry itself did not match).
   unmatched = undefined;
+  unmatchedEntry = undefined;
+  unmatchedLength = 0;
+  unmatchedAt = -1;
 
   reset(base, knownArrays, knownCount) {
     this.base = base;
@@ -167,6 +172,68 @@ export class InputWriter {
     }
     this.textCount = at;
     return index;
+  }
+
+  // Reads the quotes entries of `list`, `length` of them, for as long as
+  // each is an array found at its place before, with the count and the
+  // texts the base holds there, and counts those as read. Gives how many
+  // entries matched whole. Where one did not, what of it was read is left
+  // for the caller: the entry (takeUnmatchedEntry) and, when it matched as
+  // an array with the base's count, its length, how many of its texts
+  // matched (unmatchedAt) and the element that did not (takeUnmatched).
+  // Nothing is read twice but an array's length, which no code can see.
+  matchQuotes(list, length) {
+    if (!this.same) {
+      if (length > 0) {
+        this.unmatchedEntry = list[0];
+        this.unmatchedAt = -1;
+      }
+      return 0;
+    }
+    const base = this.base;
+    const texts = base.texts;
+    const counts = base.counts;
+    const textEnd = base.textCount;
+    const countEnd = base.countCount;
+    const knownArrays = this.knownArrays;
+    const knownCount = this.knownCount;
+    const arrays = this.arrays;
+    let textAt = this.textCount;
+    let countAt = this.countCount;
+    let arrayAt = this.arrayCount;
+    let index = 0;
+    entries: for (; index < length; index++) {
+      const entry = list[index];
+      const count = arrayAt < knownCount && knownArrays[arrayAt] === entry ? entry.length : -1;
+      if (count < 0 || countAt >= countEnd || count !== counts[countAt]) {
+        this.unmatchedEntry = entry;
+        this.unmatchedAt = -1;
+        break;
+      }
+      store(arrays, arrayAt++, entry);
+      countAt++;
+      for (let at = 0; at < count; at++) {
+        const text = entry[at];
+        if (textAt >= textEnd || text !== texts[textAt]) {
+          this.unmatchedEntry = entry;
+          this.unmatchedLength = count;
+          this.unmatchedAt = at;
+          this.unmatched = text;
+          break entries;
+        }
+        textAt++;
+      }
+    }
+    this.textCount = textAt;
+    this.countCount = countAt;
+    this.arrayCount = arrayAt;
+    return index;
+  }
+
+  takeUnmatchedEntry() {
+    const entry = this.unmatchedEntry;
+    this.unmatchedEntry = undefined;
+    return entry;
   }
 
   takeUnmatched() {

@@ -203,7 +203,19 @@ export function createReader(host) {
   function readQuotes(value, writer) {
     const length = listLength(value, writer);
     writer.count(length);
-    for (let index = 0; index < length; index++) readTextList(value[index], writer);
+    let index = writer.matchQuotes(value, length);
+    if (index === length) return;
+    // The entry the run stopped in, read as far as the run read it.
+    const entry = writer.takeUnmatchedEntry();
+    const at = writer.unmatchedAt;
+    if (at < 0) {
+      readTextList(entry, writer);
+    } else {
+      const count = writer.unmatchedLength;
+      writer.text(readText(writer.takeUnmatched()));
+      for (let k = at + 1; k < count; k++) writer.text(readText(entry[k]));
+    }
+    for (index++; index < length; index++) readTextList(value[index], writer);
   }
 
   function readOptionName(element) {

@@ -19,8 +19,14 @@ function copyOf(config) {
   return JSON.parse(JSON.stringify(config));
 }
 
-// The result of `config` as a fresh configuration of its own gives it.
+// The result of `config` as a fresh configuration of its own gives it. A
+// configuration not seen before is compared as it is read with the one used
+// last, which may be `config` itself: a call with a configuration of
+// another shape comes first, so that the copy is read and packed whole and
+// shares no fault of that comparison.
+const otherShape = { options: [], prefixes: ['#'], separators: [], quotes: [] };
 function expected(text, config) {
+  parser('', otherShape);
   return { ...parser(text, copyOf(config)) };
 }
 
@@ -42,6 +48,28 @@ test('one configuration object, changed between calls', async (t) => {
     config.quotes[0][1] = "'";
     config.options[1].name = 'mode';
     assert.deepStrictEqual({ ...parser(text, config) }, before);
+  });
+
+  await t.test('by one mutation at a time, each list on its own', () => {
+    const quoted = `a --k=v -f --p:q 'x y' "p q" z`;
+    const changes = [
+      ['a prefix', (config) => (config.prefixes[1] = '+')],
+      ['a separator', (config) => (config.separators[1] = '~')],
+      ['an option name', (config) => (config.options[1].name = 'edom')],
+      ['the first text of a quotes entry', (config) => (config.quotes[1][0] = "'")],
+      ['the last text of a quotes entry', (config) => (config.quotes[1][1] = "'")],
+      ['a quotes entry, grown in place', (config) => config.quotes[0].push('"')],
+      ['a quotes entry, cut in place', (config) => config.quotes[1].pop()],
+      ['a quotes entry replaced by an equal one', (config) => (config.quotes[0] = ["'", "'"])],
+    ];
+    for (const [name, change] of changes) {
+      const config = cfg({ quotes: [["'", "'"], ['"', '"']] });
+      const before = { ...parser(quoted, config) };
+      change(config);
+      const after = { ...parser(quoted, config) };
+      assert.deepStrictEqual(after, expected(quoted, config), name);
+      if (!/equal/.test(name)) assert.notDeepStrictEqual(after, before, name);
+    }
   });
 
   await t.test('by getters that give another list on every read', () => {
