@@ -108,6 +108,9 @@ void to_latin1_in_place(std::string& text) {
   text.resize(write_latin1(text.data(), text.size(), text.data()));
 }
 
+// A key or value with this much room is let go as soon as it is encoded.
+constexpr std::size_t kFreedAtOnceBytes = 256;
+
 // The shortest key or value that is sent as where it stands in a text that
 // is not plain ASCII. V8 copies a slice shorter than 13 units rather than
 // point into its string.
@@ -436,10 +439,10 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
       writer.piece(value);
     }
     writer.entry_done();
-    // Each entry goes as soon as it is copied, so a long result is held
-    // about once, not twice.
-    std::string().swap(entry.second);
-    std::string().swap(entry.first);
+    // Each long entry goes as soon as it is copied, so a long result is
+    // held about once, not twice; a short one goes with the rest.
+    if (entry.second.capacity() >= kFreedAtOnceBytes) std::string().swap(entry.second);
+    if (entry.first.capacity() >= kFreedAtOnceBytes) std::string().swap(entry.first);
   }
   writer.finish();
 }

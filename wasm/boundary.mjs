@@ -28,6 +28,7 @@ import {
   ReflectDefineProperty,
   FunctionPrototypeSymbolHasInstance,
   append,
+  bytesBetween,
   listAsArray,
   newList,
 } from '../boundary/primordials.mjs';
@@ -184,7 +185,7 @@ function createModuleCall(host) {
 
   // Up to this many code units, an ASCII string is copied unit by unit;
   // the encoder costs more than that for it.
-  const kCopiedUnits = 256;
+  const kCopiedUnits = 16;
 
   // Writes the ASCII `value` at byte `at` of the memory, which has room for
   // it; false, with some of it written, when it is not ASCII.
@@ -198,23 +199,42 @@ function createModuleCall(host) {
     return true;
   }
 
-  // Writes `value` as UTF-8 at byte `at` of the request and returns its
-  // byte length. Short ASCII strings, most of a call's, are copied code unit
-  // by code unit; TextEncoder costs more than that for them.
-  function writeString(wasm, value, at) {
-    if (value.length <= kCopiedUnits) {
-      reserve(wasm, at + value.length);
-      if (writeAscii(value, request + at)) return value.length;
-    }
+  // A view of the memory's bytes [start, end), kept while the block and the
+  // memory's buffer stay the same: the encoder writes into it without one
+  // made for each call. One per block.
+  function keptRange() {
+    let range = null;
+    let rangeBuffer = null;
+    let rangeStart = 0;
+    let rangeEnd = 0;
+    return (start, end) => {
+      const b = view();
+      if (range === null || rangeBuffer !== buffer || rangeStart !== start || rangeEnd !== end) {
+        range = bytesBetween(b, start, end);
+        rangeBuffer = buffer;
+        rangeStart = start;
+        rangeEnd = end;
+      }
+      return range;
+    };
+  }
+  const requestRange = keptRange();
+  const configRange = keptRange();
+
+  // Writes the text as UTF-8 at the start of the request and returns its
+  // byte length. Short ASCII texts are copied code unit by code unit; the
+  // encoder costs more than that for them.
+  function writeText(wasm, value) {
+    reserve(wasm, value.length);
+    if (value.length <= kCopiedUnits && writeAscii(value, request)) return value.length;
     // Most texts are ASCII: try with one byte per code unit, then give the
     // rest the most it can need, three bytes per code unit.
-    reserve(wasm, at + value.length);
-    const first = encodeInto(value, view(), request + at, request + capacity);
+    const first = encodeInto(value, view(), request, request + capacity, 0, requestRange(request, request + capacity));
     let read = first.read;
     let written = first.written;
     while (read < value.length) {
-      reserve(wasm, at + written + 3 * (value.length - read));
-      const rest = encodeInto(value, view(), request + at + written, request + capacity, read);
+      reserve(wasm, written + 3 * (value.length - read));
+      const rest = encodeInto(value, view(), request + written, request + capacity, read);
       read += rest.read;
       written += rest.written;
     }
@@ -262,7 +282,8 @@ function createModuleCall(host) {
     packedBytes =
       packed.length <= kCopiedUnits && writeAscii(packed, config)
         ? packed.length
-        : encodeInto(packed, view(), config, config + configCapacity).written;
+        : encodeInto(packed, view(), config, config + configCapacity, 0, configRange(config, config + configCapacity))
+            .written;
     shapeAt = config + ((packedBytes + 3) & ~3);
     const w = wordView();
     const first = shapeAt >> 2;
@@ -285,7 +306,7 @@ function createModuleCall(host) {
 
   function writeRequest(wasm, text, packed, shape) {
     writeConfig(wasm, packed, shape);
-    textBytes = writeString(wasm, text, 0);
+    textBytes = writeText(wasm, text);
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's

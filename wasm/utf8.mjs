@@ -43,12 +43,13 @@ const encoded = { __proto__: null, read: 0, written: 0 };
 // Writes as much of `text` from code unit `from` as fits into bytes
 // [at, end) of `bytes`, whole characters only, a lone surrogate as U+FFFD
 // as the host's encoder writes it; returns the code units read and the
-// bytes written.
+// bytes written. `range`, when given, is a view of just those bytes, which
+// the caller keeps from call to call rather than have one made each time.
 
-export function encodeInto(text, bytes, at, end, from = 0) {
+export function encodeInto(text, bytes, at, end, from = 0, range = undefined) {
   if (encoder !== undefined) {
     const rest = from === 0 ? text : StringPrototypeSubstring(text, from);
-    const done = TextEncoderPrototypeEncodeInto(encoder, rest, bytesBetween(bytes, at, end));
+    const done = TextEncoderPrototypeEncodeInto(encoder, rest, range ?? bytesBetween(bytes, at, end));
     encoded.read = done.read;
     encoded.written = done.written;
     return encoded;
