@@ -83,6 +83,11 @@ class ResponseWriter {
     const auto word = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8) *at_++ = static_cast<unsigned char>(word >> shift);
   }
+  // WebAssembly's memory is little-endian, as number() writes them.
+  void words(const std::vector<std::int32_t>& words) {
+    std::memcpy(at_, words.data(), 4 * words.size());
+    at_ += 4 * words.size();
+  }
   void bytes(std::string_view text) {
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
@@ -105,7 +110,7 @@ unsigned char* write_result(const boundary::EncodedResult& result) {
   response.number(result.bytes.size());
   response.number(result.own_strings.size());
   for (const std::size_t end : result.string_ends) response.number(end);
-  for (const std::int32_t word : result.words) response.number(static_cast<std::uint32_t>(word));
+  response.words(result.words);
   for (const std::string& own : result.own_strings) response.number(own.size());
   response.bytes(result.bytes);
   for (const std::string& own : result.own_strings) response.bytes(own);
