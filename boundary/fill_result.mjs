@@ -87,8 +87,17 @@ export const KEYS_UNUSED = 2;
 // taken: a call that fails in between (the stack running out, say) may have
 // given slots that were never taken, and the next call then has the native
 // side forget every slot.
+// A class, not a literal with a null prototype: V8 keeps such a literal's
+// properties in a dictionary, which every call would then look up. Its own
+// fields are defined, not set, and read as its own, so nothing on
+// Object.prototype ever meets them.
+class KnownKeys {
+  slots = newList();
+  inStep = true;
+}
+
 export function createKnownKeys() {
-  return { __proto__: null, slots: newList(), inStep: true };
+  return new KnownKeys();
 }
 
 // `fail(code, message)` makes the error a call throws; `sloppyAssign`, when

@@ -115,6 +115,15 @@ export function createParser(host) {
   return { parser, tokenize };
 }
 
+// What a call's response holds, for the filler. A class, as a literal with
+// a null prototype would keep its fields in a dictionary; its own fields
+// are defined, not set, so nothing on Object.prototype meets them.
+class Delivered {
+  strings = '';
+  words = null;
+  owns = undefined;
+}
+
 // The calls into the module: a request written into its memory, the call,
 // the response read back into JavaScript strings. No JavaScript code of the
 // caller runs in here, so nothing can call in again while a call is running.
@@ -416,7 +425,7 @@ function createModuleCall(host) {
 
   // What readResult gives, in one object made once: the caller takes its
   // fields before any other call can start.
-  const delivered = { __proto__: null, strings: '', words: null, owns: undefined };
+  const delivered = new Delivered();
 
   // The result's strings, words and long values' own strings, for the
   // shared filler.

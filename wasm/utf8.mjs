@@ -38,7 +38,13 @@ const DECODE_PIECE = 64 << 20;
 
 // What the last encodeInto did, handed back in one object made once: its
 // caller reads it before the next call.
-const encoded = { __proto__: null, read: 0, written: 0 };
+// A class, as a literal with a null prototype would keep its fields in a
+// dictionary; its own fields are defined, not set.
+class Encoded {
+  read = 0;
+  written = 0;
+}
+const encoded = new Encoded();
 
 // Writes as much of `text` from code unit `from` as fits into bytes
 // [at, end) of `bytes`, whole characters only, a lone surrogate as U+FFFD
