@@ -22,7 +22,7 @@ const kB = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
 function kindOf(file) {
   if (file.endsWith('.node')) return 'native binaries (three platforms)';
   if (/\.d\.m?ts$/.test(file)) return 'TypeScript declarations';
-  if (file.startsWith('wasm/argline')) return 'WebAssembly module (the .wasm file, and its base64 copy for Node.js bundles)';
+  if (file.startsWith('wasm/argline')) return "WebAssembly module (the .wasm file, and its base64 copies for Node.js bundles and for Rollup's browser bundles)";
   if (/^(core|addon|cmake)\/|CMakeLists\.txt$|^boundary\/.*\.[ch]pp$/.test(file)) return 'C++ sources, for a build from source';
   if (/\.m?js$/.test(file)) return 'JavaScript';
   return 'README, licence, package.json';
