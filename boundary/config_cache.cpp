@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "packed_input.hpp"
@@ -23,25 +24,27 @@ bool all_texts(const ParserConfig& config, Test&& test) {
                      });
 }
 
-bool same_shape(const std::vector<std::int32_t>& kept, std::span<const std::int32_t> shape) {
-  return kept.size() == shape.size() &&
-         std::equal(kept.begin(), kept.end(), shape.begin());
+}  // namespace
+
+bool ConfigCache::Key::operator==(const Key& other) const noexcept {
+  return packed == other.packed &&
+         std::equal(shape.begin(), shape.end(), other.shape.begin(), other.shape.end());
 }
 
-}  // namespace
+std::size_t ConfigCache::KeyHash::operator()(const Key& key) const noexcept {
+  std::size_t hash = std::hash<std::string_view>{}(key.packed);
+  for (const std::int32_t word : key.shape) {
+    hash = hash * 31 + static_cast<std::uint32_t>(word);
+  }
+  return hash;
+}
 
 const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
                                                  std::span<const std::int32_t> shape) {
-  // Compared rather than hashed: a hash reads every byte of the packed
-  // form, while most entries differ from it in size, and a hit is most often
-  // among the first few.
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    Entry& entry = entries_[i];
-    if (entry.packed != packed || !same_shape(entry.shape, shape)) continue;
-    // Keep the most recently used first, so the least recently used is the
+  if (const auto found = index_.find(Key{packed, shape}); found != index_.end()) {
+    // The most recently used go first, so the least recently used is the
     // one to go.
-    if (i > 0) std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
-                           entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    entries_.splice(entries_.begin(), entries_, found->second);
     return entries_.front().config.get();
   }
 
@@ -50,7 +53,9 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
   const bool plain = all_texts(*config, is_plain);
   const bool latin1 = all_texts(*config, is_latin1);
   auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)), plain, latin1);
-  const std::size_t bytes = sizeof(Entry) + sizeof(CachedConfig) + packed.size() +
+  // The entry's own bytes, and about what its list and index nodes take.
+  constexpr std::size_t kNodeBytes = 64;
+  const std::size_t bytes = sizeof(Entry) + kNodeBytes + sizeof(CachedConfig) + packed.size() +
                             shape.size() * sizeof(std::int32_t) +
                             compiled->compiled.footprint() + compiled->names.footprint();
   uncached_.reset();
@@ -59,13 +64,17 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
     return uncached_.get();
   }
   while (kept_bytes_ + bytes > budget_) {
-    kept_bytes_ -= entries_.back().bytes;
+    const Entry& oldest = entries_.back();
+    index_.erase(Key{oldest.packed, oldest.shape});
+    kept_bytes_ -= oldest.bytes;
     entries_.pop_back();
   }
-  entries_.insert(entries_.begin(), Entry{std::string(packed), {shape.begin(), shape.end()},
-                                          std::move(compiled), bytes});
+  entries_.push_front(Entry{std::string(packed), {shape.begin(), shape.end()},
+                            std::move(compiled), bytes});
+  const Entry& kept = entries_.front();
+  index_.emplace(Key{kept.packed, kept.shape}, entries_.begin());
   kept_bytes_ += bytes;
-  return entries_.front().config.get();
+  return kept.config.get();
 }
 
 }  // namespace argline::boundary

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <span>
 #include <string>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "argline/compiled_config.hpp"
@@ -82,11 +84,26 @@ class ConfigCache {
     std::unique_ptr<CachedConfig> config;
     std::size_t bytes;
   };
+  // What an entry is found by: views of its own packed form and shape, or
+  // of a call's.
+  struct Key {
+    std::string_view packed;
+    std::span<const std::int32_t> shape;
+    bool operator==(const Key& other) const noexcept;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept;
+  };
+  using Entries = std::list<Entry>;
 
   const std::size_t budget_;
   std::size_t kept_bytes_ = 0;
-  // Most recently used first.
-  std::vector<Entry> entries_;
+  // Most recently used first; a list, so that an entry moves to the front
+  // and the index's views of it stay put.
+  Entries entries_;
+  // Every kept entry by its packed form and shape: a program with many
+  // configurations in turn finds each without passing the others.
+  std::unordered_map<Key, Entries::iterator, KeyHash> index_;
   // A configuration too large to keep, held for its call only.
   std::unique_ptr<CachedConfig> uncached_;
 };

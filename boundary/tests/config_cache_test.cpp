@@ -48,6 +48,30 @@ TEST(ConfigCache, FindsAConfigurationAgainByItsBytesAndShape) {
   EXPECT_EQ(cache.find_or_compile(dash.bytes, dash.shape), first);
 }
 
+TEST(ConfigCache, FindsEachOfManyInTurnAndEveryOneEvictedIsCompiledAgain) {
+  std::vector<Packed> packs;
+  for (int i = 0; i < 300; ++i) packs.push_back(prefixes({"-" + std::to_string(i)}));
+  ConfigCache cache;
+  std::vector<const CachedConfig*> first;
+  for (const Packed& pack : packs) first.push_back(cache.find_or_compile(pack.bytes, pack.shape));
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+      ASSERT_EQ(cache.find_or_compile(packs[i].bytes, packs[i].shape), first[i]) << i;
+    }
+  }
+  EXPECT_EQ(cache.kept_count(), packs.size());
+  // With room for a few only, each comes back as its own.
+  ConfigCache small(3 * cache.kept_bytes() / packs.size());
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < packs.size(); i += 7) {
+      const CachedConfig* config = small.find_or_compile(packs[i].bytes, packs[i].shape);
+      ASSERT_NE(config, nullptr);
+      ASSERT_EQ(config->compiled.config().prefixes.front(), "-" + std::to_string(i));
+    }
+    EXPECT_LE(small.kept_count(), 3u);
+  }
+}
+
 // What keeping one configuration of prefixes charges the budget.
 std::size_t kept_bytes_of(const Packed& packed) {
   ConfigCache cache;
