@@ -19,7 +19,9 @@
 import { append, newList } from './primordials.mjs';
 import { NO_INPUT } from './packed_input.mjs';
 
-export const RECENT_CONFIGS = 16;
+// Enough for a bot or a shell with dozens of commands; finding one passes
+// at most this many object references, which costs less than packing.
+export const RECENT_CONFIGS = 64;
 
 export class RecentConfigs {
   #objects = newList();
