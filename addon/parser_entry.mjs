@@ -22,6 +22,7 @@ import {
   NativeInt32Array,
   MathMax,
   TypedArrayPrototypeGetLength,
+  TypedArrayPrototypeSet,
   globalObject,
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
@@ -60,6 +61,20 @@ const NESTED_WORDS = HEADER_WORDS + 2 * 16;
 // same packed form, which the reader gives again for a configuration it has
 // seen): then neither the packed string nor the shape crosses again.
 export const SAME_CONFIGURATION = -1;
+
+// Up to this many words, a shape is copied word by word; a longer one (a
+// configuration of thousands of texts) by the host, which costs a call but
+// no loop.
+const SHAPE_WORDS_COPIED = 64;
+
+// Puts the shape, `used` - 1 words, after the first word of `words`.
+function copyShape(words, shape, used) {
+  if (used > SHAPE_WORDS_COPIED) {
+    TypedArrayPrototypeSet(words, shape, 1);
+    return;
+  }
+  for (let i = 1; i < used; i++) words[i] = shape[i - 1];
+}
 
 // Returns [run(text, config), the longest string the host makes].
 export function makeParser(parse, isArray, isError, entryOf, assign) {
@@ -106,7 +121,7 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
     if (same) {
       words[1] = SAME_CONFIGURATION;
     } else {
-      for (let i = 1; i < used; i++) words[i] = shape[i - 1];
+      copyShape(words, shape, used);
     }
     lastShape = null;
     wordsInUse = true;

@@ -31,10 +31,26 @@ bool ConfigCache::Key::operator==(const Key& other) const noexcept {
          std::equal(shape.begin(), shape.end(), other.shape.begin(), other.shape.end());
 }
 
+// Hashes the sizes and both ends of the packed form and the shape only: a
+// configuration of thousands of texts is then not read whole for its hash
+// as well as for the comparison that confirms a hit. Configurations that
+// differ only in their middles share a hash and are told apart by that
+// comparison.
 std::size_t ConfigCache::KeyHash::operator()(const Key& key) const noexcept {
-  std::size_t hash = std::hash<std::string_view>{}(key.packed);
-  for (const std::int32_t word : key.shape) {
-    hash = hash * 31 + static_cast<std::uint32_t>(word);
+  constexpr std::size_t kEndBytes = 64;
+  constexpr std::size_t kEndWords = 16;
+  const std::string_view packed = key.packed;
+  std::size_t hash = std::hash<std::string_view>{}(packed.substr(0, kEndBytes));
+  if (packed.size() > kEndBytes) {
+    hash = hash * 31 + std::hash<std::string_view>{}(packed.substr(packed.size() - kEndBytes));
+  }
+  hash = hash * 31 + packed.size();
+  const std::span<const std::int32_t> shape = key.shape;
+  hash = hash * 31 + shape.size();
+  const std::size_t ends = std::min(shape.size(), kEndWords);
+  for (std::size_t i = 0; i < ends; ++i) {
+    hash = hash * 31 + static_cast<std::uint32_t>(shape[i]);
+    hash = hash * 31 + static_cast<std::uint32_t>(shape[shape.size() - 1 - i]);
   }
   return hash;
 }

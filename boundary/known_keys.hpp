@@ -32,7 +32,7 @@ enum class KeysUse : std::int32_t {
 
 class KnownKeys {
  public:
-  // At most this many keys are held: 16 KiB here, and as many short
+  // At most this many keys are held: about 20 KiB here, and as many short
   // strings in the filler.
   static constexpr std::size_t kSlots = 1024;
   // Longer keys are not held. V8 copies a string this short out of the one

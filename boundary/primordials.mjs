@@ -79,6 +79,7 @@ const TypedArrayPrototypeGetByteOffset = uncurryThis(
 const TypedArrayPrototypeGetBuffer = uncurryThis(
   Reflect.getOwnPropertyDescriptor(TypedArrayPrototype, 'buffer').get,
 );
+export const TypedArrayPrototypeSet = uncurryThis(TypedArrayPrototype.set);
 
 // Hosts without them (an older jsdom, some embedded engines) get the
 // boundary's own UTF-8 code instead.

@@ -303,7 +303,7 @@ export function createReader(host) {
       const found = writer.stored();
       input = recent.findEqual(found) ?? new PackedInput(found.counts, found.countCount, found.texts, found.textCount);
     }
-    recent.remember(config, input, writer);
+    recent.remember(config, input, writer, slot);
     return body(checked, input.packed, input.shape, input.names);
   }
 

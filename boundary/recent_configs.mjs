@@ -14,7 +14,7 @@
 //   const recent = new RecentConfigs();
 //   const slot = recent.slotOf(config);      // -1: not among them
 //   ... read, with recent.inputOf(slot) as the base ...
-//   recent.remember(config, input, writer);  // the writer's arrays kept
+//   recent.remember(config, input, writer, slot);  // the writer's arrays kept
 
 import { append, newList } from './primordials.mjs';
 import { NO_INPUT } from './packed_input.mjs';
@@ -22,6 +22,9 @@ import { NO_INPUT } from './packed_input.mjs';
 // Enough for a bot or a shell with dozens of commands; finding one passes
 // at most this many object references, which costs less than packing.
 export const RECENT_CONFIGS = 64;
+// How many of those, the most recently used, a read of an object not among
+// them is compared with whole.
+export const COMPARED_CONFIGS = 16;
 
 export class RecentConfigs {
   #objects = newList();
@@ -53,18 +56,27 @@ export class RecentConfigs {
     return slot < 0 ? 0 : this.#arrayCounts[slot];
   }
 
-  // A kept packed form equal to what `writer` found, or null.
+  // A packed form equal to what `writer` found, among those of the
+  // COMPARED_CONFIGS used last, or null. Only those: a read that matches
+  // none (more commands in turn than are kept, or a configuration that
+  // changed) pays for that many comparisons, not for one per kept object.
   findEqual(writer) {
     const inputs = this.#inputs;
-    for (let i = 0; i < inputs.length; i++) if (inputs[i].equals(writer)) return inputs[i];
+    const uses = this.#uses;
+    const recent = this.#clock - COMPARED_CONFIGS;
+    for (let i = 0; i < inputs.length; i++) {
+      if (uses[i] > recent && inputs[i].equals(writer)) return inputs[i];
+    }
     return null;
   }
 
   // Keeps `input` as the packed form of `config`, with the arrays the
   // writer found; the writer gets the list they replace, as room for its
   // next read. Every list it ever holds holds arrays only, which stay arrays.
-  remember(config, input, writer) {
-    const slot = this.#slotFor(config);
+  // `found`, what slotOf gave before the read, spares looking again while
+  // `config` still holds it (a call made during the read may have moved it).
+  remember(config, input, writer, found = -1) {
+    const slot = found >= 0 && this.#objects[found] === config ? found : this.#slotFor(config);
     const arrays = this.#arrays[slot];
     this.#objects[slot] = config;
     this.#inputs[slot] = input;

@@ -74,9 +74,9 @@ test('results cut short, by a throwing setter or by the stack running out, leave
   } finally {
     delete Object.prototype.trap;
   }
-  // Calls at every depth near the stack's end: some fail before the native
-  // side parses, some after it gave slots and before they are taken.
-  // Each level tries once on the way back up, the deepest first.
+  // Calls at every depth near the stack's end, each failing wherever the
+  // stack runs out, or not at all; each level tries once on the way back
+  // up, the deepest first.
   let attempt = 0;
   const deep = () => {
     try {

@@ -46,6 +46,19 @@ TEST(ConfigCache, FindsAConfigurationAgainByItsBytesAndShape) {
   ASSERT_EQ(option->compiled.config().options.size(), 1u);
   EXPECT_TRUE(option->compiled.config().prefixes.empty());
   EXPECT_EQ(cache.find_or_compile(dash.bytes, dash.shape), first);
+
+  // Long ones that differ only in their middles share a hash, not a
+  // configuration.
+  std::vector<std::string> texts(200, "--long-prefix");
+  const Packed one = prefixes(texts);
+  texts[100] = "--long-prefiy";
+  const Packed other = prefixes(texts);
+  const CachedConfig* one_config = cache.find_or_compile(one.bytes, one.shape);
+  const CachedConfig* other_config = cache.find_or_compile(other.bytes, other.shape);
+  ASSERT_NE(other_config, nullptr);
+  EXPECT_NE(other_config, one_config);
+  EXPECT_EQ(other_config->compiled.config().prefixes[100], "--long-prefiy");
+  EXPECT_EQ(cache.find_or_compile(one.bytes, one.shape), one_config);
 }
 
 TEST(ConfigCache, FindsEachOfManyInTurnAndEveryOneEvictedIsCompiledAgain) {

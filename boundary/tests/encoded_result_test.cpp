@@ -322,11 +322,16 @@ TEST(EncodeResult, NoStretchesWithoutTheText) {
 namespace argline::boundary {
 namespace {
 
-TEST(EncodeResult, ShortKeysGetSlotsAheadOfTheEntriesThenComeBackAsThem) {
+// The name "file", the prefix "--" and the separator "=".
+ParserConfig option_config() {
   ParserConfig config = names_config({"file"});
   config.prefixes = {"--"};
   config.separators = {"="};
-  const CompiledConfig compiled = compile(config);
+  return config;
+}
+
+TEST(EncodeResult, ShortKeysGetSlotsAheadOfTheEntriesThenComeBackAsThem) {
+  const CompiledConfig compiled = compile(option_config());
   const KeyNames names(compiled.config());
   KnownKeys known;
   EncodedResult result;
@@ -349,10 +354,7 @@ TEST(EncodeResult, ShortKeysGetSlotsAheadOfTheEntriesThenComeBackAsThem) {
 // way: decoded with the filler's slots kept from call to call, every result
 // is what the parse gave, across the table starting again.
 TEST(EncodeResult, KnownKeysStayInStepWithTheFillerAcrossCalls) {
-  ParserConfig config = names_config({"file"});
-  config.prefixes = {"--"};
-  config.separators = {"="};
-  const CompiledConfig compiled = compile(config);
+  const CompiledConfig compiled = compile(option_config());
   const KeyNames names(compiled.config());
   KnownKeys known;
   std::vector<std::u16string> slots;
