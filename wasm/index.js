@@ -3,7 +3,7 @@
 // The WebAssembly build for Node.js, Bun and Deno: the same `parser` as the
 // native addon, for platforms without a native binary. The module is compiled
 // once per thread that loads this file; its one import is WASI's random_get,
-// served by node:crypto, so node:wasi is not needed.
+// served by random.js, so node:wasi is not needed.
 //
 // Everything it needs is reached by literal `require` calls, so that a
 // bundler carries it along and the bundle runs with no file beside it: the
@@ -11,11 +11,11 @@
 // so that module systems without require() of ES modules, such as Jest's,
 // load it too) and the module's bytes, packed as base64 text into
 // argline-bytes.js.
-const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const util = require('node:util');
 const { createParser, newInstance } = require('./boundary.cjs');
+const { fillRandom } = require('./random.js');
 
 // A module built in this checkout comes first, as with the native binary;
 // the package's own file next, read as it is; then the bytes the package
@@ -74,8 +74,6 @@ function moduleBytes() {
   throw error;
 }
 
-// The module's only import, WASI's random_get, seeds the hash.
-const fillRandom = crypto.randomFillSync;
 const compiled = new WebAssembly.Module(moduleBytes());
 const { parser, tokenize } = createParser({
   newInstance: () => newInstance(compiled, fillRandom),

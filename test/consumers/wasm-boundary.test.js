@@ -303,7 +303,7 @@ describe('the package entry chooses a build', () => {
       // The package's scripts, with the boundary and whatever ES modules it imports.
       const modulesIn = (folder) =>
         fs.readdirSync(path.join(root, folder)).filter((file) => file.endsWith('.mjs')).map((file) => `${folder}/${file}`);
-      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
+      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', 'wasm/random.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
       for (const file of scripts) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
@@ -373,5 +373,48 @@ describe('the module', () => {
     assert.deepEqual(WebAssembly.Module.exports(compiled).map((e) => e.name).sort(), [
       '_initialize', 'argline_alloc', 'argline_free', 'argline_parse', 'argline_realloc', 'argline_tokenize', 'memory',
     ]);
+  });
+});
+
+describe('random bytes for the module, without node:crypto where the kernel gives them', () => {
+  const { fillRandom } = require('../../wasm/random.js');
+  const { mock } = require('node:test');
+
+  it('fills every byte from the random device, and from node:crypto where there is none', (t) => {
+    const sizes = [1, 16, 65536];
+    const filled = (size) => {
+      const bytes = new Uint8Array(size);
+      fillRandom(bytes);
+      return bytes;
+    };
+    for (const size of sizes) {
+      const [a, b] = [filled(size), filled(size)];
+      // 16 random bytes twice alike, or all zero, is not chance.
+      if (size >= 16) assert.notDeepEqual(a, b);
+      if (size >= 16) assert.ok(a.some((byte) => byte !== 0));
+    }
+    const opened = mock.method(fs, 'openSync', () => {
+      throw Object.assign(new Error('no such file'), { code: 'ENOENT' });
+    });
+    t.after(() => opened.mock.restore());
+    const bytes = filled(64);
+    assert.equal(opened.mock.callCount(), 1);
+    assert.ok(bytes.some((byte) => byte !== 0));
+  });
+
+  it('loading the WebAssembly build, and its first call, do not load node:crypto', () => {
+    const code =
+      `const { parser } = require(${JSON.stringify(path.join(root, 'wasm', 'index.js'))});` +
+      `parser('--a=b', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });` +
+      `console.log(JSON.stringify(process.moduleLoadList.includes('NativeModule crypto')));`;
+    // A script file: node -e loads node:crypto itself.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-random-'));
+    try {
+      const script = path.join(folder, 'start.js');
+      fs.writeFileSync(script, code);
+      assert.equal(JSON.parse(execFileSync(process.execPath, [script], { encoding: 'utf8' })), false);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 });
