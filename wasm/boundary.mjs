@@ -147,6 +147,13 @@ function createModuleCall(host) {
   let words32 = null;
   let buffer = null;
 
+  // The configuration (packed string and shape) of the module's last call,
+  // which the module keeps at hand: a call with the same one sends no shape
+  // words, and the module neither reads it nor looks it up. Null when not
+  // known (a new instance, a call that failed).
+  let sentPacked = null;
+  let sentShape = null;
+
   function exportsOf() {
     if (instance === null) {
       instance = host.newInstance();
@@ -155,6 +162,8 @@ function createModuleCall(host) {
       request = 0;
       capacity = 0;
       forgetConfig();
+      sentPacked = null;
+      sentShape = null;
     }
     return instance;
   }
@@ -313,9 +322,13 @@ function createModuleCall(host) {
     }
   }
 
+  // Writes the text, and the configuration unless the module has it at
+  // hand; gives the shape words to pass (0: the module's last).
   function writeRequest(wasm, text, packed, shape) {
-    writeConfig(wasm, packed, shape);
+    const same = packed === sentPacked && shape === sentShape;
+    if (!same) writeConfig(wasm, packed, shape);
     textBytes = writeText(wasm, text);
+    return same ? 0 : shape[0];
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's
@@ -326,13 +339,16 @@ function createModuleCall(host) {
   function callOnce(name, text, packed, shape, read) {
     const wasm = exportsOf();
     try {
-      writeRequest(wasm, text, packed, shape);
-      const words = shape[0];
+      const words = writeRequest(wasm, text, packed, shape);
+      sentPacked = null;
+      sentShape = null;
       const response =
         (name === 'argline_parse'
           ? wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse)
           : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words)) >>> 0;
       if (response === 0) throw outOfMemory();
+      sentPacked = packed;
+      sentShape = shape;
       // The response is the module's, valid until its next call.
       const result = read(response);
       if (TypedArrayPrototypeGetLength(view()) > kKeptMemory) {

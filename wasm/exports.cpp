@@ -12,8 +12,10 @@
 // argline_tokenize(text, text bytes, packed, packed bytes, shape, shape
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
-// Both return 0 when the packed configuration does not fit its shape or
-// the response's block cannot be had. The response lives in a block the
+// A call with no shape words uses the configuration of the call before,
+// and reads neither `packed` nor `shape`. Both return 0 when the packed
+// configuration does not fit its shape (or there was no call before) or the
+// response's block cannot be had. The response lives in a block the
 // module keeps, valid until the next call: the caller frees nothing.
 // Running out of memory anywhere else traps: the module is built without
 // exceptions, so a failed allocation aborts, and the boundary then starts a
@@ -128,9 +130,18 @@ unsigned char* write_tokens(std::string_view text, const std::vector<Token>& tok
   return response.release();
 }
 
+// The configuration the last call used; a pointer into `configs`, valid
+// until it compiles or finds another.
+const boundary::CachedConfig* last_config = nullptr;
+
+// No shape words (a shape holds at least its own length) mean the
+// configuration of the call before: the boundary sends nothing for it, and
+// nothing is hashed or compared to find it again.
 const boundary::CachedConfig* config_of(const char* packed, std::size_t packed_bytes,
                                         const std::int32_t* shape, std::size_t shape_words) {
-  return configs.find_or_compile({packed, packed_bytes}, {shape, shape_words});
+  if (shape_words == 0) return last_config;
+  last_config = configs.find_or_compile({packed, packed_bytes}, {shape, shape_words});
+  return last_config;
 }
 
 }  // namespace
