@@ -55,13 +55,22 @@ std::size_t ConfigCache::KeyHash::operator()(const Key& key) const noexcept {
   return hash;
 }
 
+// The most recently used go first, so the least recently used is the one
+// to go.
+const CachedConfig* ConfigCache::use(Entries::iterator entry) {
+  entries_.splice(entries_.begin(), entries_, entry);
+  return entries_.front().config.get();
+}
+
+const CachedConfig* ConfigCache::find_by_id(std::uint32_t id) {
+  const auto found = by_id_.find(id);
+  return found == by_id_.end() ? nullptr : use(found->second);
+}
+
 const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
                                                  std::span<const std::int32_t> shape) {
   if (const auto found = index_.find(Key{packed, shape}); found != index_.end()) {
-    // The most recently used go first, so the least recently used is the
-    // one to go.
-    entries_.splice(entries_.begin(), entries_, found->second);
-    return entries_.front().config.get();
+    return use(found->second);
   }
 
   auto config = unpack_config(packed, shape);
@@ -69,8 +78,9 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
   const bool plain = all_texts(*config, is_plain);
   const bool latin1 = all_texts(*config, is_latin1);
   auto compiled = std::make_unique<CachedConfig>(compile(std::move(*config)), plain, latin1);
-  // The entry's own bytes, and about what its list and index nodes take.
-  constexpr std::size_t kNodeBytes = 64;
+  // The entry's own bytes, and about what its list node and its two index
+  // nodes take.
+  constexpr std::size_t kNodeBytes = 96;
   const std::size_t bytes = sizeof(Entry) + kNodeBytes + sizeof(CachedConfig) + packed.size() +
                             shape.size() * sizeof(std::int32_t) +
                             compiled->compiled.footprint() + compiled->names.footprint();
@@ -82,13 +92,19 @@ const CachedConfig* ConfigCache::find_or_compile(std::string_view packed,
   while (kept_bytes_ + bytes > budget_) {
     const Entry& oldest = entries_.back();
     index_.erase(Key{oldest.packed, oldest.shape});
+    by_id_.erase(oldest.config->id);
     kept_bytes_ -= oldest.bytes;
     entries_.pop_back();
   }
   entries_.push_front(Entry{std::string(packed), {shape.begin(), shape.end()},
                             std::move(compiled), bytes});
-  const Entry& kept = entries_.front();
+  Entry& kept = entries_.front();
   index_.emplace(Key{kept.packed, kept.shape}, entries_.begin());
+  constexpr std::uint32_t kLastId = std::uint32_t{1} << 31;
+  if (next_id_ <= kLastId) {
+    kept.config->id = next_id_++;
+    by_id_.emplace(kept.config->id, entries_.begin());
+  }
   kept_bytes_ += bytes;
   return kept.config.get();
 }

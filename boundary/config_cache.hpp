@@ -37,6 +37,9 @@ struct CachedConfig {
   bool plain;
   // Every character of the configuration's texts is below U+0100.
   bool latin1;
+  // What the cache finds it by again without its packed form
+  // (ConfigCache::find_by_id); 0 for one it does not keep.
+  std::uint32_t id = 0;
 
   // How a result of a parse of `text` under it is written. `seen`, when
   // known, is every UTF-16 unit of the text ORed together, which spares a
@@ -73,6 +76,12 @@ class ConfigCache {
   const CachedConfig* find_or_compile(std::string_view packed,
                                       std::span<const std::int32_t> shape);
 
+  // The kept configuration whose `id` is `id`, or nullptr once it is no
+  // longer kept. Ids are never given twice by one cache: a caller that keeps
+  // one beside the packed form it came from can send the id alone. Valid
+  // until the next call.
+  const CachedConfig* find_by_id(std::uint32_t id);
+
   // The bytes the kept configurations take, at most the budget.
   std::size_t kept_bytes() const noexcept { return kept_bytes_; }
   std::size_t kept_count() const noexcept { return entries_.size(); }
@@ -96,6 +105,9 @@ class ConfigCache {
   };
   using Entries = std::list<Entry>;
 
+  // Makes `entry` the most recently used.
+  const CachedConfig* use(Entries::iterator entry);
+
   const std::size_t budget_;
   std::size_t kept_bytes_ = 0;
   // Most recently used first; a list, so that an entry moves to the front
@@ -104,6 +116,11 @@ class ConfigCache {
   // Every kept entry by its packed form and shape: a program with many
   // configurations in turn finds each without passing the others.
   std::unordered_map<Key, Entries::iterator, KeyHash> index_;
+  // The same entries by id.
+  std::unordered_map<std::uint32_t, Entries::iterator> by_id_;
+  // The id the next kept entry gets. Once they run out (after 2^31 compiles)
+  // entries get none, and are found by their packed forms only.
+  std::uint32_t next_id_ = 1;
   // A configuration too large to keep, held for its call only.
   std::unique_ptr<CachedConfig> uncached_;
 };

@@ -28,8 +28,14 @@ const TOP_LEVEL_COUNTS = 4;
 // list counts: options, prefixes, separators, quotes, then each quotes
 // entry's; and the texts), the packed string and shape made of them, and
 // the option names as the result's keys (well-formed, then "__text"). Never
-// changed once made.
+// changed once made, but for what the parse calls it by (`keptBy`, `keptId`).
 export class PackedInput {
+  // The parse that keeps this configuration compiled under an id of its
+  // own, and that id: sent in place of the packed form while `keptBy` is
+  // still the parse in use. Set by the boundary that crosses.
+  keptBy = null;
+  keptId = 0;
+
   constructor(counts, countCount, texts, textCount) {
     this.counts = copyOf(counts, countCount);
     this.texts = copyOf(texts, textCount);

@@ -15,7 +15,7 @@
 //
 // Example:
 //   const { withInput } = createReader({ isArray, isNativeError, maxStringLength, entryOf });
-//   withInput('--env=prod', config, (text, packed, shape, names) => ...);
+//   withInput('--env=prod', config, (text, packed, shape, names, input) => ...);
 
 import {
   ArrayIsArray,
@@ -274,7 +274,8 @@ export function createReader(host) {
   let reading = false;
 
   // Reads the text and the configuration, then runs `body` with the text,
-  // the packed configuration, its shape and the option names as keys. A
+  // the packed configuration, its shape, the option names as keys and the
+  // PackedInput they belong to. A
   // failure of the reader's own becomes its thrown error; anything else
   // (what a getter threw, the host's own TypeError) reaches the caller
   // unchanged. A call that starts while another is reading (a getter that
@@ -304,7 +305,7 @@ export function createReader(host) {
       input = recent.findEqual(found) ?? new PackedInput(found.counts, found.countCount, found.texts, found.textCount);
     }
     recent.remember(config, input, writer, slot);
-    return body(checked, input.packed, input.shape, input.names);
+    return body(checked, input.packed, input.shape, input.names, input);
   }
 
   return { withInput, fail };

@@ -75,7 +75,7 @@ export function createParser(host) {
   // While a result is being filled, a call made from a setter gets words
   // of its own: the kept ones are the outer call's until it is done.
   let filling = false;
-  const parse = (text, packed, shape, names) => {
+  const parse = (text, packed, shape, names, input) => {
     const nested = filling;
     // A call made while a result is filled leaves the known keys alone.
     let keysUse = KEYS_UNUSED;
@@ -83,7 +83,7 @@ export function createParser(host) {
       keysUse = known.inStep ? KEYS_IN_USE : KEYS_FORGOTTEN;
       known.inStep = false;
     }
-    const got = module.parse(text, packed, shape, nested, keysUse);
+    const got = module.parse(text, packed, shape, nested, keysUse, input);
     const { strings, words, owns } = got;
     // Nothing of this result is held past it.
     got.strings = '';
@@ -143,6 +143,8 @@ function createModuleCall(host) {
   const kLargestBlock = 2 ** 32 - (1 << 16);
   // Up to this many bytes, a result string is checked for ASCII first.
   const kShortString = 2048;
+  // argline_parse's answer for a configuration id the module no longer keeps.
+  const NOT_KEPT = 1;
 
   let words32 = null;
   let buffer = null;
@@ -322,13 +324,24 @@ function createModuleCall(host) {
     }
   }
 
+  // The id the module gave the configuration of the request being
+  // written, for a parse of a PackedInput it keeps: 0 for none.
+  let requestId = 0;
+
   // Writes the text, and the configuration unless the module has it at
-  // hand; gives the shape words to pass (0: the module's last).
-  function writeRequest(wasm, text, packed, shape) {
+  // hand, as the last call's or by the id it gave; gives the shape words
+  // to pass (0: at hand) and sets requestId.
+  function writeRequest(wasm, text, packed, shape, input) {
     const same = packed === sentPacked && shape === sentShape;
-    if (!same) writeConfig(wasm, packed, shape);
+    requestId = same || input === undefined || input.keptBy !== wasm ? 0 : input.keptId;
+    const atHand = same || requestId !== 0;
+    if (!atHand) writeConfig(wasm, packed, shape);
     textBytes = writeText(wasm, text);
-    return same ? 0 : shape[0];
+    return atHand ? 0 : shape[0];
+  }
+
+  function parseRequest(wasm, words) {
+    return wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse, requestId) >>> 0;
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's
@@ -336,19 +349,29 @@ function createModuleCall(host) {
   // memory half updated: the instance is dropped, and the next call starts a
   // fresh one. So is an instance whose memory a large call has grown, to give
   // that memory back.
-  function callOnce(name, text, packed, shape, read) {
+  function callOnce(name, text, packed, shape, read, input) {
     const wasm = exportsOf();
     try {
-      const words = writeRequest(wasm, text, packed, shape);
+      const parsing = name === 'argline_parse';
+      const words = writeRequest(wasm, text, packed, shape, parsing ? input : undefined);
       sentPacked = null;
       sentShape = null;
-      const response =
-        (name === 'argline_parse'
-          ? wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse)
-          : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words)) >>> 0;
-      if (response === 0) throw outOfMemory();
+      let response = parsing
+        ? parseRequest(wasm, words)
+        : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words) >>> 0;
+      if (response === NOT_KEPT) {
+        // The module let that configuration go: it gets it whole.
+        requestId = 0;
+        writeConfig(wasm, packed, shape);
+        response = parseRequest(wasm, shape[0]);
+      }
+      if (response === 0 || response === NOT_KEPT) throw outOfMemory();
       sentPacked = packed;
       sentShape = shape;
+      if (parsing && input !== undefined) {
+        input.keptId = u32(wordView(), response + 16);
+        input.keptBy = wasm;
+      }
       // The response is the module's, valid until its next call.
       const result = read(response);
       if (TypedArrayPrototypeGetLength(view()) > kKeptMemory) {
@@ -374,17 +397,17 @@ function createModuleCall(host) {
   // response, so no call should start inside another; should one ever do,
   // it gets a request block of its own, and the outer call's is as it was.
   let busy = false;
-  function call(name, text, packed, shape, read) {
-    if (busy) return callNested(name, text, packed, shape, read);
+  function call(name, text, packed, shape, read, input) {
+    if (busy) return callNested(name, text, packed, shape, read, input);
     busy = true;
     try {
-      return callOnce(name, text, packed, shape, read);
+      return callOnce(name, text, packed, shape, read, input);
     } finally {
       busy = false;
     }
   }
 
-  function callNested(name, text, packed, shape, read) {
+  function callNested(name, text, packed, shape, read, input) {
     const outer = {
       __proto__: null,
       instance,
@@ -402,7 +425,7 @@ function createModuleCall(host) {
     capacity = 0;
     forgetConfig();
     try {
-      return callOnce(name, text, packed, shape, read);
+      return callOnce(name, text, packed, shape, read, input);
     } finally {
       if (instance === outer.instance) {
         if (request !== 0) exportsOf().argline_free(request);
@@ -452,7 +475,8 @@ function createModuleCall(host) {
     const wordCount = u32(w, response + 4);
     const byteCount = u32(w, response + 8);
     const ownCount = u32(w, response + 12);
-    const ends = response + 16;
+    // The configuration's id, at 16, is callOnce's.
+    const ends = response + 20;
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
@@ -505,10 +529,10 @@ function createModuleCall(host) {
   }
 
   return {
-    parse: (text, packed, shape, freshWords, use) => {
+    parse: (text, packed, shape, freshWords, use, input) => {
       wantFreshWords = freshWords;
       keysUse = use;
-      return call('argline_parse', text, packed, shape, readResult);
+      return call('argline_parse', text, packed, shape, readResult, input);
     },
     tokenize: (text, packed, shape) => call('argline_tokenize', text, packed, shape, readTokens),
   };

@@ -4,18 +4,21 @@
 // module's memory; the result goes back in one block, for the shared filler.
 //
 // argline_parse(text, text bytes, packed, packed bytes, shape, shape words,
-// longest string in bytes, boundary::KeysUse) returns a block of
-// little-endian u32 words:
+// longest string in bytes, boundary::KeysUse, configuration id) returns a
+// block of little-endian u32 words:
 //   string count s, word count w, byte count b, own string count o,
+//   the configuration's id (0: none),
 //   s string ends (byte offsets into the bytes), w result words,
 //   o own string lengths, b bytes, then the own strings' bytes.
 // argline_tokenize(text, text bytes, packed, packed bytes, shape, shape
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
-// A call with no shape words uses the configuration of the call before,
-// and reads neither `packed` nor `shape`. Both return 0 when the packed
-// configuration does not fit its shape (or there was no call before) or the
-// response's block cannot be had. The response lives in a block the
+// A call with no shape words reads neither `packed` nor `shape`: it uses
+// the configuration of the id a response gave, or with id 0 the one of the
+// call before. argline_parse returns kNotKept (1, never a block's address)
+// when that id's configuration is no longer kept: the caller then sends it
+// whole. Both return 0 when the packed configuration does not fit its shape
+// or the response's block cannot be had. The response lives in a block the
 // module keeps, valid until the next call: the caller frees nothing.
 // Running out of memory anywhere else traps: the module is built without
 // exceptions, so a failed allocation aborts, and the boundary then starts a
@@ -23,7 +26,7 @@
 //
 // Example (JavaScript):
 //   const block = exports.argline_alloc(size);  // ...text, packed, shape...
-//   const response = exports.argline_parse(text, n, packed, m, shape, k, max);
+//   const response = exports.argline_parse(text, n, packed, m, shape, k, max, use, 0);
 //   // ...read it before the next call
 
 #include <argline.hpp>
@@ -51,6 +54,8 @@ boundary::KnownKeys known_keys;
 unsigned char* response_block = nullptr;
 std::size_t response_capacity = 0;
 constexpr std::size_t kKeptBytes = 64 * 1024;
+// What argline_parse returns for a configuration id no longer kept.
+unsigned char* const kNotKept = reinterpret_cast<unsigned char*>(std::uintptr_t{1});
 
 // Room for a response of `size` bytes, valid until the next call; nullptr
 // when memory cannot grow.
@@ -100,10 +105,10 @@ class ResponseWriter {
   unsigned char* at_;
 };
 
-unsigned char* write_result(const boundary::EncodedResult& result) {
+unsigned char* write_result(const boundary::EncodedResult& result, std::uint32_t config_id) {
   std::size_t own_bytes = 0;
   for (const std::string& own : result.own_strings) own_bytes += own.size();
-  ResponseWriter response(4 * (4 + result.string_ends.size() + result.words.size() +
+  ResponseWriter response(4 * (5 + result.string_ends.size() + result.words.size() +
                                result.own_strings.size()) +
                           result.bytes.size() + own_bytes);
   if (!response.ok()) return nullptr;
@@ -111,6 +116,7 @@ unsigned char* write_result(const boundary::EncodedResult& result) {
   response.number(result.words.size());
   response.number(result.bytes.size());
   response.number(result.own_strings.size());
+  response.number(config_id);
   for (const std::size_t end : result.string_ends) response.number(end);
   response.words(result.words);
   for (const std::string& own : result.own_strings) response.number(own.size());
@@ -134,12 +140,17 @@ unsigned char* write_tokens(std::string_view text, const std::vector<Token>& tok
 // until it compiles or finds another.
 const boundary::CachedConfig* last_config = nullptr;
 
-// No shape words (a shape holds at least its own length) mean the
-// configuration of the call before: the boundary sends nothing for it, and
-// nothing is hashed or compared to find it again.
+// No shape words (a shape holds at least its own length) mean a
+// configuration the module has at hand, the one of `id` or else the one of
+// the call before: the boundary sends nothing for it, and nothing is hashed
+// or compared to find it. nullptr when it is not kept.
 const boundary::CachedConfig* config_of(const char* packed, std::size_t packed_bytes,
-                                        const std::int32_t* shape, std::size_t shape_words) {
-  if (shape_words == 0) return last_config;
+                                        const std::int32_t* shape, std::size_t shape_words,
+                                        std::uint32_t id) {
+  if (shape_words == 0) {
+    if (id != 0) last_config = configs.find_by_id(id);
+    return last_config;
+  }
   last_config = configs.find_or_compile({packed, packed_bytes}, {shape, shape_words});
   return last_config;
 }
@@ -168,10 +179,11 @@ __attribute__((export_name("argline_free"))) void argline_free(void* block) {
 __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
     const char* text, std::size_t text_bytes, const char* packed, std::size_t packed_bytes,
     const std::int32_t* shape, std::size_t shape_words, std::size_t max_string_bytes,
-    std::int32_t keys_use) {
+    std::int32_t keys_use, std::uint32_t config_id) {
   using namespace argline::wasm;
   const argline::boundary::CachedConfig* config =
-      config_of(packed, packed_bytes, shape, shape_words);
+      config_of(packed, packed_bytes, shape, shape_words, config_id);
+  if (config == nullptr && shape_words == 0) return kNotKept;
   if (config == nullptr) return nullptr;
   using argline::boundary::KeysUse;
   const auto use = static_cast<KeysUse>(keys_use);
@@ -184,7 +196,7 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
                                        ? argline::boundary::PieceForm::kPlain
                                        : argline::boundary::PieceForm::kUtf8,
                                    view, known);
-  unsigned char* response = write_result(kept_result);
+  unsigned char* response = write_result(kept_result, config->id);
   // The boundary sees no slots of a response it cannot have.
   if (response == nullptr) known_keys.clear();
   release_large_result();
@@ -198,7 +210,7 @@ __attribute__((export_name("argline_tokenize"))) unsigned char* argline_tokenize
     const std::int32_t* shape, std::size_t shape_words) {
   using namespace argline::wasm;
   const argline::boundary::CachedConfig* config =
-      config_of(packed, packed_bytes, shape, shape_words);
+      config_of(packed, packed_bytes, shape, shape_words, 0);
   if (config == nullptr) return nullptr;
   std::vector<argline::QuotePair> pairs;
   for (const std::vector<std::string>& entry : config->compiled.config().quotes) {

@@ -141,6 +141,43 @@ TEST(ConfigCache, ChargesTheTextsAndWhatIsCompiledFromThem) {
   }
 }
 
+TEST(ConfigCache, FindsAKeptConfigurationByItsIdUntilItIsEvicted) {
+  std::vector<Packed> packs;
+  for (std::size_t i = 0; i < 12; ++i) packs.push_back(prefixes({std::string(i + 1, '+')}));
+  // Room for about four of them.
+  ConfigCache cache(4 * kept_bytes_of(packs.back()));
+  std::vector<std::uint32_t> ids;
+  for (const Packed& pack : packs) {
+    const CachedConfig* config = cache.find_or_compile(pack.bytes, pack.shape);
+    ASSERT_NE(config, nullptr);
+    EXPECT_NE(config->id, 0u);
+    // The newest is kept, and found by its id as by its packed form.
+    EXPECT_EQ(cache.find_by_id(config->id), config);
+    ids.push_back(config->id);
+  }
+  // Each id names one configuration, and an evicted one's id names none,
+  // even once its packed form is compiled again.
+  EXPECT_EQ(cache.find_by_id(ids[0]), nullptr);
+  EXPECT_EQ(cache.find_by_id(0), nullptr);
+  const CachedConfig* again = cache.find_or_compile(packs[0].bytes, packs[0].shape);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->id, ids[0]);
+  EXPECT_EQ(cache.find_by_id(ids[0]), nullptr);
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    const CachedConfig* found = cache.find_by_id(ids[i]);
+    if (found != nullptr) {
+      EXPECT_EQ(found->compiled.config().prefixes.front(), std::string(i + 1, '+'));
+    }
+  }
+  // Found by id, it is used: the one to go is another.
+  const std::uint32_t newest = again->id;
+  ASSERT_EQ(cache.find_by_id(newest), again);
+  for (std::size_t i = 1; i < 8; ++i) {
+    cache.find_or_compile(packs[i].bytes, packs[i].shape);
+    ASSERT_NE(cache.find_by_id(newest), nullptr) << i;
+  }
+}
+
 TEST(ConfigCache, OneLargerThanItsBudgetServesItsCallAndAMalformedOneNone) {
   const Packed small = prefixes({"-"});
   const Packed large = prefixes({std::string(64 * 1024, 'x')});
@@ -149,6 +186,7 @@ TEST(ConfigCache, OneLargerThanItsBudgetServesItsCallAndAMalformedOneNone) {
   const CachedConfig* config = cache.find_or_compile(large.bytes, large.shape);
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->compiled.config().prefixes.front().size(), 64u * 1024);
+  EXPECT_EQ(config->id, 0u);
   // Not kept, and it took nothing kept away.
   EXPECT_EQ(cache.kept_count(), 1u);
   EXPECT_LT(cache.kept_bytes(), kept_bytes_of(large));

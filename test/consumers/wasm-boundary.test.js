@@ -276,6 +276,18 @@ describe('an instance that fails inside a call', () => {
     assert.deepEqual({ ...parser('small', cfg()) }, { command: 'small' });
     assert.equal(made.length, 2);
   });
+
+  it('a configuration known to an instance that was replaced is sent whole to the next', async () => {
+    const { parser, made } = await boundaryWith({ armed: false });
+    const first = cfg();
+    const other = cfg({ options: [{ name: 'what' }], prefixes: ['+'] });
+    assert.deepEqual({ ...parser('x --a=1', first) }, { command: 'x', a: '1' });
+    parser('x'.repeat(80 << 20), first);
+    // The next instance compiles `other` first, under the ids it starts from.
+    assert.deepEqual({ ...parser('y +b=2', other) }, { ...native.parser('y +b=2', other) });
+    assert.equal(made.length, 2);
+    assert.deepEqual({ ...parser('x --a=1', first) }, { command: 'x', a: '1' });
+  });
 });
 
 describe('the package entry chooses a build', () => {
@@ -416,5 +428,23 @@ describe('random bytes for the module, without node:crypto where the kernel give
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });
     }
+  });
+});
+
+describe('configurations the module keeps by id', () => {
+  it('one the module let go while the reader still knows it is sent whole again', () => {
+    const small = cfg();
+    const line = 'deploy --service=api -x';
+    const expected = native.parser(line, small);
+    assert.deepEqual(wasm.parser(line, small), expected);
+    // Large enough that a few fill the module's budget for compiled
+    // configurations, few enough that the reader still holds `small`.
+    for (let k = 0; k < 10; k++) {
+      const prefixes = Array.from({ length: 5000 }, (_, i) => `--${k}-${i}-long-prefix-`);
+      const large = cfg({ prefixes: [...prefixes, '--'] });
+      assert.deepEqual(wasm.parser('--a=b', large), native.parser('--a=b', large));
+    }
+    assert.deepEqual(wasm.parser(line, small), expected);
+    assert.deepEqual(wasm.parser(line, small), expected);
   });
 });
