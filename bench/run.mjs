@@ -195,6 +195,9 @@ const targets = [
   ['4 MiB line vs baseline', '4 MiB line', 'argline', null, base, 0.6],
   ['2,000 keys vs baseline', '2,000 distinct options', 'argline', null, base, 1.0],
   ['WebAssembly eight commands vs baseline', 'eight commands in turn', 'argline (WebAssembly)', null, wasmBase, 0.4],
+  ['WebAssembly vs native, short line', 'short line (6 tokens)', 'argline (WebAssembly)', null, 'argline', 1.3],
+  ['WebAssembly vs native, 40 tokens', '40-token line', 'argline (WebAssembly)', null, 'argline', 1.3],
+  ['WebAssembly vs native, eight commands', 'eight commands in turn', 'argline (WebAssembly)', null, 'argline', 1.3],
 ];
 if (!SMOKE) console.log('| target | ratio | at most | met |');
 if (!SMOKE) console.log('|---|---|---|---|');
