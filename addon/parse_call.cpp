@@ -162,6 +162,13 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   const boundary::CachedConfig* config = nullptr;
   if (shape[0] == kSameConfiguration) {
     config = environment->last_config;
+  } else if (shape[0] == kKeptConfiguration && shape.size() >= 2) {
+    config = environment->configs.find_by_id(static_cast<std::uint32_t>(shape[1]));
+    environment->last_config = config;
+    if (config == nullptr) {
+      return napi_call<napi_value>([&](napi_value* out) { return napi_get_null(env, out); },
+                                   "Failed to make the result");
+    }
   } else {
     const std::size_t used =
         shape[0] < 0 ? 0 : std::min(shape.size(), static_cast<std::size_t>(shape[0]));
@@ -180,6 +187,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
                           environment->max_string_bytes, result,
                           config->form_for(text.value(), seen), text.value(), known);
+  result.words[boundary::kConfigIdWord] = static_cast<std::int32_t>(config->id);
   auto value = result_value(env, result, argv[2], all);
   // Slots the script will not see are forgotten here too.
   if (!value.ok() && known != nullptr) known->clear();

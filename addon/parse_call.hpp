@@ -15,13 +15,20 @@ namespace argline::addon {
 // shape is not sent, so that a large configuration is not read again on
 // every call.
 inline constexpr std::int32_t kSameConfiguration = -1;
+// The word after the first of a call that names its configuration by the
+// id a result gave it (the word after this one): the packed string comes
+// empty and the shape is not sent. A call whose id is no longer kept
+// returns null, and is made again with the configuration whole.
+inline constexpr std::int32_t kKeptConfiguration = -2;
 
 // parse(text, packed, words): the callback data is the environment's
-// Environment. `words` holds a boundary::KeysUse and then the packed configuration's
-// shape, or kSameConfiguration; the result's words are written in their
-// place. Returns the result's one string, or
+// Environment. `words` holds a boundary::KeysUse and then the packed
+// configuration's shape, kSameConfiguration, or kKeptConfiguration and an
+// id; the result's words are written in their place, the configuration's id
+// among them (boundary::kConfigIdWord). Returns the result's one string, or
 // [words, strings, owns] when the words did not fit, the result needs
-// several strings, or long values are strings of their own.
+// several strings, or long values are strings of their own; null for an id
+// no longer kept.
 napi_value parse_entry(napi_env env, napi_callback_info info);
 
 // isArray(value) and isError(value): napi_is_array and napi_is_error, which

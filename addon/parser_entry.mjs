@@ -27,6 +27,7 @@ import {
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
 import {
+  CONFIG_ID_WORD,
   HEADER_WORDS,
   KEYS_FORGOTTEN,
   KEYS_IN_USE,
@@ -61,6 +62,11 @@ const NESTED_WORDS = HEADER_WORDS + 2 * 16;
 // same packed form, which the reader gives again for a configuration it has
 // seen): then neither the packed string nor the shape crosses again.
 export const SAME_CONFIGURATION = -1;
+// Or KEPT_CONFIGURATION and then the id the native side gave the
+// configuration (in a result's CONFIG_ID_WORD): nothing else of it crosses,
+// and it is not hashed or compared to be found. A configuration the native
+// side no longer keeps gets null back, and crosses whole.
+export const KEPT_CONFIGURATION = -2;
 
 // Up to this many words, a shape is copied word by word; a longer one (a
 // configuration of thousands of texts) by the host, which costs a call but
@@ -102,34 +108,69 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
   // its configuration whole.
   let lastShape = null;
 
-  function call(text, packed, shape, names) {
-    const nested = wordsInUse;
-    const same = shape === lastShape;
-    const used = 1 + (same ? 1 : shape[0]);
-    let words = sharedWords;
+  // The words of the call under way: how it uses the known keys, then the
+  // configuration as the native side is to find it, `used` words in all.
+  let callWords = sharedWords;
+  function wordsFor(nested, keysUse, used) {
     if (nested) {
-      words = new NativeInt32Array(MathMax(used, NESTED_WORDS));
-      words[0] = KEYS_UNUSED;
+      callWords = new NativeInt32Array(MathMax(used, NESTED_WORDS));
     } else {
       if (sharedLength < used) {
         sharedLength = 2 * used;
-        sharedWords = words = new NativeInt32Array(sharedLength);
+        sharedWords = new NativeInt32Array(sharedLength);
       }
-      words[0] = known.inStep ? KEYS_IN_USE : KEYS_FORGOTTEN;
+      callWords = sharedWords;
+    }
+    callWords[0] = keysUse;
+    return callWords;
+  }
+
+  // The parse with the configuration named by one word (and an id), or
+  // with the shape and the packed string whole.
+  function parseNamed(text, nested, keysUse, name, id) {
+    const words = wordsFor(nested, keysUse, 3);
+    words[1] = name;
+    words[2] = id;
+    return parse(text, '', words);
+  }
+  function parseWhole(text, packed, shape, nested, keysUse) {
+    const used = 1 + shape[0];
+    copyShape(wordsFor(nested, keysUse, used), shape, used);
+    return parse(text, packed, callWords);
+  }
+
+  function call(text, packed, shape, names, input) {
+    const nested = wordsInUse;
+    let keysUse = KEYS_UNUSED;
+    if (!nested) {
+      keysUse = known.inStep ? KEYS_IN_USE : KEYS_FORGOTTEN;
       known.inStep = false;
     }
-    if (same) {
-      words[1] = SAME_CONFIGURATION;
-    } else {
-      copyShape(words, shape, used);
-    }
+    const same = shape === lastShape;
+    const kept = !same && input.keptBy === parse && input.keptId !== 0;
     lastShape = null;
     wordsInUse = true;
     try {
-      const result = parse(text, same ? '' : packed, words);
+      let result;
+      if (same) {
+        result = parseNamed(text, nested, keysUse, SAME_CONFIGURATION, 0);
+      } else if (kept) {
+        result = parseNamed(text, nested, keysUse, KEPT_CONFIGURATION, input.keptId);
+        // No longer kept there: it crosses whole.
+        if (result === null) result = parseWhole(text, packed, shape, nested, keysUse);
+      } else {
+        result = parseWhole(text, packed, shape, nested, keysUse);
+      }
       lastShape = shape;
-      if (typeof result === 'string') return fill(result, words, names, undefined, text);
+      const words = callWords;
+      if (typeof result === 'string') {
+        input.keptId = words[CONFIG_ID_WORD];
+        input.keptBy = parse;
+        return fill(result, words, names, undefined, text);
+      }
       const made = result[0];
+      input.keptId = made[CONFIG_ID_WORD];
+      input.keptBy = parse;
       // A result whose words did not fit came with words of its own: the
       // shared ones grow to fit the next such result, within a bound.
       if (!nested && made !== words && TypedArrayPrototypeGetLength(made) <= MOST_KEPT_WORDS) {

@@ -26,8 +26,11 @@ enum class ResultFailure : std::int32_t {
 };
 
 // The count of entries, what ends the result and its detail, then the count
-// of known keys the result gives slots to and the first of those slots.
-inline constexpr std::size_t kHeaderWords = 5;
+// of known keys the result gives slots to and the first of those slots, and
+// the id of the configuration in its cache (kConfigIdWord), which the
+// encoder leaves 0 for the boundary to set.
+inline constexpr std::size_t kHeaderWords = 6;
+inline constexpr std::size_t kConfigIdWord = 5;
 inline constexpr std::int32_t kNewString = 0x40000000;
 // A string is cut well before the host's longest, so that a long result
 // never needs one string the host cannot make.
@@ -105,13 +108,13 @@ struct EncodedResult {
 //
 // Example, with the names {"file"}:
 //   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29, into)
-//   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 0, 0, 4, 8, ~0, 9}
+//   // bytes "modeprodx", string_ends {9}, words {2, 0, 0, 0, 0, 0, 4, 8, ~0, 9}
 //   encode_result(run_parser("x --mode=prod", compiled), names, 1 << 29, into,
 //                 PieceForm::kPlain, "x --mode=prod")
-//   // bytes "", words {2, 0, 0, 0, 0, ~0, kTextValues - 0, 1,
+//   // bytes "", words {2, 0, 0, 0, 0, 0, ~0, kTextValues - 0, 1,
 //   //                  kTextKeys - 4, 8, kTextValues - 9, 13}
 //   // and again with an empty KnownKeys: "mode" gets slot 0, ahead
-//   // words {2, 0, 0, 1, 0, kTextKeys - 4, 8,
+//   // words {2, 0, 0, 1, 0, 0, kTextKeys - 4, 8,
 //   //        ~0, kTextValues - 0, 1, kKnownKeys - 0, kTextValues - 9, 13}
 //
 // `form` says how the pieces are written: kPlain when every key and value

@@ -11,6 +11,7 @@
 //   [2] that failure's number
 //   [3] how many keys are given slots among the known keys, r
 //   [4] the first of those slots
+//   [5] the configuration's id in the parse's cache, 0 for none (CONFIG_ID_WORD)
 //   then those r keys, in slot order, each as a piece's end or as TEXT_KEYS
 //   less its start and then its end (see below), and then per entry, in
 //   the map's order, its key and then its value:
@@ -27,9 +28,9 @@
 // Ends and places in the text count UTF-16 code units.
 //
 // Example:
-//   fill('modeprodx', Int32Array.of(2, 0, 0, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
+//   fill('modeprodx', Int32Array.of(2, 0, 0, 0, 0, 0, 4, 8, ~0, 9), ['file', '__text'])
 //   // { mode: 'prod', file: 'x' }
-//   fill('', Int32Array.of(1, 0, 0, 1, 0, TEXT_KEYS - 2, 6, KNOWN_KEYS - 0, TEXT_VALUES - 7, 11),
+//   fill('', Int32Array.of(1, 0, 0, 1, 0, 0, TEXT_KEYS - 2, 6, KNOWN_KEYS - 0, TEXT_VALUES - 7, 11),
 //        ['__text'], undefined, '--mode=prod')
 //   // { mode: 'prod' }, and "mode" is known key 0 from now on
 
@@ -37,7 +38,8 @@ export const NO_FAILURE = 0;
 export const KEY_HOLDS_NUL = 1;
 export const VALUE_TOO_LONG = 2;
 export const KEY_FAILED = 3;
-export const HEADER_WORDS = 5;
+export const HEADER_WORDS = 6;
+export const CONFIG_ID_WORD = 5;
 export const NEW_CHUNK = 0x40000000;
 export const OWN_STRING = -1;
 export const TRUE_VALUE = -2;

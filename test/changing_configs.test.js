@@ -211,6 +211,22 @@ test('configurations that pack alike but differ', async (t) => {
   });
 });
 
+test('a configuration the parse let go, while the reader still holds it, is sent whole again', () => {
+  const small = cfg();
+  const line = 'deploy --service=api -x';
+  const before = expected(line, small);
+  assert.deepStrictEqual({ ...parser(line, small) }, before);
+  // Large enough that a few fill the budget for compiled configurations,
+  // few enough that the reader still holds `small`.
+  for (let k = 0; k < 10; k++) {
+    const prefixes = Array.from({ length: 5000 }, (_, i) => `--${k}-${i}-long-prefix-`);
+    const large = { ...cfg(), prefixes: [...prefixes, '--'] };
+    assert.deepStrictEqual({ ...parser('--a=b', large) }, { a: 'b' });
+  }
+  assert.deepStrictEqual({ ...parser(line, small) }, before);
+  assert.deepStrictEqual({ ...parser(line, small) }, before);
+});
+
 test('calls inside calls, each with a configuration of its own', async (t) => {
   await t.test('a getter that parses with another configuration mid-read', () => {
     const inner = emptyCfg({ prefixes: ['++'], separators: [':'] });

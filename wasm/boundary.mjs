@@ -34,6 +34,7 @@ import {
 } from '../boundary/primordials.mjs';
 import { createReader, nodeApiIsArray } from '../boundary/read_input.mjs';
 import {
+  CONFIG_ID_WORD,
   KEYS_FORGOTTEN,
   KEYS_IN_USE,
   KEYS_UNUSED,
@@ -369,7 +370,8 @@ function createModuleCall(host) {
       sentPacked = packed;
       sentShape = shape;
       if (parsing && input !== undefined) {
-        input.keptId = u32(wordView(), response + 16);
+        // The result's words follow the header and the string ends.
+        input.keptId = u32(wordView(), response + 16 + 4 * (u32(wordView(), response) + CONFIG_ID_WORD));
         input.keptBy = wasm;
       }
       // The response is the module's, valid until its next call.
@@ -475,8 +477,7 @@ function createModuleCall(host) {
     const wordCount = u32(w, response + 4);
     const byteCount = u32(w, response + 8);
     const ownCount = u32(w, response + 12);
-    // The configuration's id, at 16, is callOnce's.
-    const ends = response + 20;
+    const ends = response + 16;
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;

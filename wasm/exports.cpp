@@ -7,14 +7,14 @@
 // longest string in bytes, boundary::KeysUse, configuration id) returns a
 // block of little-endian u32 words:
 //   string count s, word count w, byte count b, own string count o,
-//   the configuration's id (0: none),
 //   s string ends (byte offsets into the bytes), w result words,
 //   o own string lengths, b bytes, then the own strings' bytes.
 // argline_tokenize(text, text bytes, packed, packed bytes, shape, shape
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
 // A call with no shape words reads neither `packed` nor `shape`: it uses
-// the configuration of the id a response gave, or with id 0 the one of the
+// the configuration of the id a result's words gave (boundary::kConfigIdWord),
+// or with id 0 the one of the
 // call before. argline_parse returns kNotKept (1, never a block's address)
 // when that id's configuration is no longer kept: the caller then sends it
 // whole. Both return 0 when the packed configuration does not fit its shape
@@ -105,10 +105,10 @@ class ResponseWriter {
   unsigned char* at_;
 };
 
-unsigned char* write_result(const boundary::EncodedResult& result, std::uint32_t config_id) {
+unsigned char* write_result(const boundary::EncodedResult& result) {
   std::size_t own_bytes = 0;
   for (const std::string& own : result.own_strings) own_bytes += own.size();
-  ResponseWriter response(4 * (5 + result.string_ends.size() + result.words.size() +
+  ResponseWriter response(4 * (4 + result.string_ends.size() + result.words.size() +
                                result.own_strings.size()) +
                           result.bytes.size() + own_bytes);
   if (!response.ok()) return nullptr;
@@ -116,7 +116,6 @@ unsigned char* write_result(const boundary::EncodedResult& result, std::uint32_t
   response.number(result.words.size());
   response.number(result.bytes.size());
   response.number(result.own_strings.size());
-  response.number(config_id);
   for (const std::size_t end : result.string_ends) response.number(end);
   response.words(result.words);
   for (const std::string& own : result.own_strings) response.number(own.size());
@@ -196,7 +195,8 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
                                        ? argline::boundary::PieceForm::kPlain
                                        : argline::boundary::PieceForm::kUtf8,
                                    view, known);
-  unsigned char* response = write_result(kept_result, config->id);
+  kept_result.words[argline::boundary::kConfigIdWord] = static_cast<std::int32_t>(config->id);
+  unsigned char* response = write_result(kept_result);
   // The boundary sees no slots of a response it cannot have.
   if (response == nullptr) known_keys.clear();
   release_large_result();

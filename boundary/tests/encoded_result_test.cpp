@@ -35,7 +35,7 @@ TEST(EncodeResult, NamedKeysAsNumbersTheRestAsPieces) {
                 1 << 29, result);
   EXPECT_EQ(result.bytes, "prodxkvt");
   EXPECT_EQ(result.string_ends, (std::vector<std::size_t>{8}));
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, 0, 0, ~1, 4, ~0, 5, 6, 7, ~2, 8}));
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 0, ~1, 4, ~0, 5, 6, 7, ~2, 8}));
 }
 
 TEST(EncodeResult, EndsCountUtf16CodeUnits) {
@@ -45,7 +45,7 @@ TEST(EncodeResult, EndsCountUtf16CodeUnits) {
   // é is one unit in two bytes, € one in three, 😀 two in four.
   encode_result(values_of({{"\xC3\xA9", "\xE2\x82\xAC\xF0\x9F\x98\x80"}, {"a", "b"}}), names,
                 1 << 29, result);
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{2, 0, 0, 0, 0, 1, 4, 5, 6}));
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{2, 0, 0, 0, 0, 0, 1, 4, 5, 6}));
 }
 
 TEST(EncodeResult, StopsAtTheFirstEntryThatCannotBeMade) {
@@ -59,11 +59,11 @@ TEST(EncodeResult, StopsAtTheFirstEntryThatCannotBeMade) {
   };
   const std::vector<Row> rows = {
       // A name with a NUL is still a key with a NUL.
-      {"a NUL in a key", {{"k", "v"}, {"x\0y"s, "1"}, {"z", "2"}}, 100, {1, 1, 1, 0, 0, 1, 2}},
-      {"a NUL in a named key", {{"a\0b"s, "1"}}, 100, {0, 1, 1, 0, 0}},
-      {"a value too long", {{"k", "v"}, {"z", "123456"}}, 5, {1, 2, 0, 0, 0, 1, 2}},
+      {"a NUL in a key", {{"k", "v"}, {"x\0y"s, "1"}, {"z", "2"}}, 100, {1, 1, 1, 0, 0, 0, 1, 2}},
+      {"a NUL in a named key", {{"a\0b"s, "1"}}, 100, {0, 1, 1, 0, 0, 0}},
+      {"a value too long", {{"k", "v"}, {"z", "123456"}}, 5, {1, 2, 0, 0, 0, 0, 1, 2}},
       // The value is tested before the key, as each entry's strings are made.
-      {"a value too long and a NUL key", {{"x\0"s, "123456"}}, 5, {0, 2, 0, 0, 0}},
+      {"a value too long and a NUL key", {{"x\0"s, "123456"}}, 5, {0, 2, 0, 0, 0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -78,7 +78,7 @@ TEST(EncodeResult, AKeyTooLongEndsWithItsMessageCut) {
   const KeyNames names(config);
   EncodedResult result;
   encode_result(values_of({{"k", "v"}, {std::string(2000, 'x'), "1"}}), names, 1500, result);
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 3, 0, 0, 0, 1, 2}));
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 3, 0, 0, 0, 0, 1, 2}));
   ASSERT_EQ(result.string_ends.size(), 2u);
   const std::string message = result.bytes.substr(result.string_ends[0]);
   const std::string head = "Failed to set property with field `";
@@ -102,7 +102,7 @@ TEST(EncodeResult, ALongResultIsCutIntoStringsBetweenPieces) {
   const auto m = static_cast<std::int32_t>(big.size());
   // The second key no longer fits the first string: it starts the second;
   // the big key, alone, fills the third, and its value starts a fourth.
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, 0, 0, n, n + 1, kNewString | n, n + 1,
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 0, n, n + 1, kNewString | n, n + 1,
                                                      kNewString | m, kNewString | 1, 2, 3}));
   EXPECT_EQ(result.string_ends,
             (std::vector<std::size_t>{half.size() + 1, 2 * half.size() + 2,
@@ -117,7 +117,7 @@ TEST(EncodeResult, ALongValueIsAStringOfItsOwn) {
   EncodedResult result;
   encode_result(values_of({{"a", shorter}, {"file", own}, {"b", "v"}}), names, 1 << 29, result);
   const auto n = static_cast<std::int32_t>(shorter.size());
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{3, 0, 0, 0, 0, 1, 1 + n, ~0, kOwnString, 2 + n, 3 + n}));
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{3, 0, 0, 0, 0, 0, 1, 1 + n, ~0, kOwnString, 2 + n, 3 + n}));
   EXPECT_EQ(result.bytes, "a" + shorter + "bv");
   EXPECT_EQ(result.own_strings, (std::vector<std::string>{own}));
 }
@@ -245,7 +245,7 @@ TEST(EncodeResult, CountsCodeUnitsOfEveryCharacterLengthAtEveryOffset) {
     EncodedResult result;
     encode_result(values_of({{"k", value}}), names, 1 << 29, result);
     SCOPED_TRACE(pad);
-    EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 1, 1 + units}));
+    EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 1, 1 + units}));
   }
 }
 
@@ -313,7 +313,7 @@ TEST(EncodeResult, NoStretchesWithoutTheText) {
   EncodedResult result;
   encode_result(run_parser("--k=v", compiled), names, 1 << 29, result, PieceForm::kPlain);
   EXPECT_EQ(result.bytes, "kv");
-  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 1, 2}));
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 1, 2}));
 }
 
 }  // namespace
@@ -340,13 +340,13 @@ TEST(EncodeResult, ShortKeysGetSlotsAheadOfTheEntriesThenComeBackAsThem) {
   // "mode" and "v" get slots 0 and 1, sent ahead; the name and the long
   // key do not.
   EXPECT_EQ(result.words, (std::vector<std::int32_t>{
-                              4, 0, 0, 2, 0, kTextKeys - 4, 8, kTextKeys - 16, 17,
+                              4, 0, 0, 2, 0, 0, kTextKeys - 4, 8, kTextKeys - 16, 17,
                               ~0, kTextValues - 0, 1, kKnownKeys - 0, kTextValues - 9, 13,
                               kKnownKeys - 1, kTrueValue, kTextKeys - 20, 42, kTextValues - 43, 44}));
   encode_result(run_parser("--v --z --mode=dev", compiled), names, 1 << 29, result,
                 PieceForm::kPlain, "--v --z --mode=dev", &known);
   EXPECT_EQ(result.words, (std::vector<std::int32_t>{
-                              3, 0, 0, 1, 2, kTextKeys - 6, 7, kKnownKeys - 1, kTrueValue,
+                              3, 0, 0, 1, 2, 0, kTextKeys - 6, 7, kKnownKeys - 1, kTrueValue,
                               kKnownKeys - 2, kTrueValue, kKnownKeys - 0, kTextValues - 15, 18}));
 }
 

@@ -430,21 +430,3 @@ describe('random bytes for the module, without node:crypto where the kernel give
     }
   });
 });
-
-describe('configurations the module keeps by id', () => {
-  it('one the module let go while the reader still knows it is sent whole again', () => {
-    const small = cfg();
-    const line = 'deploy --service=api -x';
-    const expected = native.parser(line, small);
-    assert.deepEqual(wasm.parser(line, small), expected);
-    // Large enough that a few fill the module's budget for compiled
-    // configurations, few enough that the reader still holds `small`.
-    for (let k = 0; k < 10; k++) {
-      const prefixes = Array.from({ length: 5000 }, (_, i) => `--${k}-${i}-long-prefix-`);
-      const large = cfg({ prefixes: [...prefixes, '--'] });
-      assert.deepEqual(wasm.parser('--a=b', large), native.parser('--a=b', large));
-    }
-    assert.deepEqual(wasm.parser(line, small), expected);
-    assert.deepEqual(wasm.parser(line, small), expected);
-  });
-});
