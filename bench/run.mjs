@@ -60,9 +60,20 @@ function timeBatch(contender, workload, calls) {
   return ((performance.now() - start) * 1e6) / calls;
 }
 
+// A first call compiles code (for the WebAssembly build, the module's
+// functions too) and can take longer than a whole batch, which would make
+// a plan of one call per batch, each still cold: calls are made and their
+// times dropped until WARMUP_MS have passed.
+const WARMUP_MS = Number(process.env.BENCH_WARMUP_MS ?? 50);
+function warmUp(contender, workload) {
+  const start = performance.now();
+  for (let calls = 1; performance.now() - start < WARMUP_MS; calls *= 2) timeBatch(contender, workload, calls);
+}
+
 // How many calls fill a batch of BATCH_MS, and how many rounds of such
 // batches fit the budget; found after a warm-up.
 function plan(contender, workload) {
+  warmUp(contender, workload);
   for (let calls = 1; ; calls *= 2) {
     const ns = timeBatch(contender, workload, calls);
     if (ns * calls >= BATCH_MS * 1e6 || calls >= 1 << 20) {
