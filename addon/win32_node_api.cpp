@@ -68,6 +68,7 @@
            (napi_env env, napi_value typedarray, napi_typedarray_type * type,            \
             size_t * length, void** data, napi_value* arraybuffer, size_t* byte_offset), \
            (env, typedarray, type, length, data, arraybuffer, byte_offset))              \
+  FUNCTION(napi_get_null, (napi_env env, napi_value * result), (env, result))            \
   FUNCTION(napi_get_undefined, (napi_env env, napi_value * result), (env, result))       \
   FUNCTION(napi_get_value_double, (napi_env env, napi_value value, double* result),      \
            (env, value, result))                                                         \
