@@ -163,16 +163,14 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
       }
       lastShape = shape;
       const words = callWords;
-      if (typeof result === 'string') {
-        input.keptId = words[CONFIG_ID_WORD];
-        input.keptBy = parse;
-        return fill(result, words, names, undefined, text);
-      }
-      const made = result[0];
+      const one = typeof result === 'string';
+      // The words the result came in: the shared ones, or its own where
+      // they did not fit.
+      const made = one ? words : result[0];
       input.keptId = made[CONFIG_ID_WORD];
       input.keptBy = parse;
-      // A result whose words did not fit came with words of its own: the
-      // shared ones grow to fit the next such result, within a bound.
+      if (one) return fill(result, words, names, undefined, text);
+      // The shared ones grow to fit the next such result, within a bound.
       if (!nested && made !== words && TypedArrayPrototypeGetLength(made) <= MOST_KEPT_WORDS) {
         sharedLength = TypedArrayPrototypeGetLength(made);
         sharedWords = new NativeInt32Array(sharedLength);

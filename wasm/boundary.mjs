@@ -150,11 +150,11 @@ function createModuleCall(host) {
   let words32 = null;
   let buffer = null;
 
-  // The configuration (packed string and shape) of the module's last call,
-  // which the module keeps at hand: a call with the same one sends no shape
-  // words, and the module neither reads it nor looks it up. Null when not
-  // known (a new instance, a call that failed).
-  let sentPacked = null;
+  // The shape of the module's last call, whose configuration the module
+  // keeps at hand: a call with the same one (the reader gives each packed
+  // form a shape of its own) sends no shape words, and the module neither
+  // reads it nor looks it up. Null when not known (a new instance, a call
+  // that failed).
   let sentShape = null;
 
   function exportsOf() {
@@ -165,7 +165,6 @@ function createModuleCall(host) {
       request = 0;
       capacity = 0;
       forgetConfig();
-      sentPacked = null;
       sentShape = null;
     }
     return instance;
@@ -333,7 +332,7 @@ function createModuleCall(host) {
   // hand, as the last call's or by the id it gave; gives the shape words
   // to pass (0: at hand) and sets requestId.
   function writeRequest(wasm, text, packed, shape, input) {
-    const same = packed === sentPacked && shape === sentShape;
+    const same = shape === sentShape;
     requestId = same || input === undefined || input.keptBy !== wasm ? 0 : input.keptId;
     const atHand = same || requestId !== 0;
     if (!atHand) writeConfig(wasm, packed, shape);
@@ -355,7 +354,6 @@ function createModuleCall(host) {
     try {
       const parsing = name === 'argline_parse';
       const words = writeRequest(wasm, text, packed, shape, parsing ? input : undefined);
-      sentPacked = null;
       sentShape = null;
       let response = parsing
         ? parseRequest(wasm, words)
@@ -367,15 +365,13 @@ function createModuleCall(host) {
         response = parseRequest(wasm, shape[0]);
       }
       if (response === 0 || response === NOT_KEPT) throw outOfMemory();
-      sentPacked = packed;
       sentShape = shape;
-      if (parsing && input !== undefined) {
-        // The result's words follow the header and the string ends.
-        input.keptId = u32(wordView(), response + 16 + 4 * (u32(wordView(), response) + CONFIG_ID_WORD));
-        input.keptBy = wasm;
-      }
       // The response is the module's, valid until its next call.
       const result = read(response);
+      if (parsing && input !== undefined) {
+        input.keptId = result.words[CONFIG_ID_WORD];
+        input.keptBy = wasm;
+      }
       if (TypedArrayPrototypeGetLength(view()) > kKeptMemory) {
         instance = null;
       } else {

@@ -14,10 +14,9 @@
 // and its byte length.
 // A call with no shape words reads neither `packed` nor `shape`: it uses
 // the configuration of the id a result's words gave (boundary::kConfigIdWord),
-// or with id 0 the one of the
-// call before. argline_parse returns kNotKept (1, never a block's address)
-// when that id's configuration is no longer kept: the caller then sends it
-// whole. Both return 0 when the packed configuration does not fit its shape
+// or with id 0 the one of the call before. argline_parse returns kNotKept
+// (1, never a block's address) when that configuration is not kept: the
+// caller then sends it whole. Both return 0 when the packed configuration does not fit its shape
 // or the response's block cannot be had. The response lives in a block the
 // module keeps, valid until the next call: the caller frees nothing.
 // Running out of memory anywhere else traps: the module is built without
