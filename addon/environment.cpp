@@ -5,7 +5,11 @@
 namespace argline::addon {
 namespace {
 
-void finalize(napi_env, void* data, void*) { delete static_cast<Environment*>(data); }
+void finalize(napi_env env, void* data, void*) {
+  auto* environment = static_cast<Environment*>(data);
+  if (environment->words_ref != nullptr) napi_delete_reference(env, environment->words_ref);
+  delete environment;
+}
 
 }  // namespace
 

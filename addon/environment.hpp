@@ -5,7 +5,9 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "config_cache.hpp"
@@ -34,6 +36,12 @@ struct Environment {
   boundary::EncodedResult result;
   // The keys the script holds by slot (see known_keys.hpp).
   boundary::KnownKeys known_keys;
+  // The words the script shares with every call that is not made inside
+  // another (see use_words_entry): held here, so that a call need not pass
+  // them and have them looked up again. The reference keeps their buffer
+  // alive, and so `words` valid, until the script names other words.
+  napi_ref words_ref = nullptr;
+  std::span<std::int32_t> words;
   // Until the script says otherwise: V8's longest string on 64-bit hosts.
   std::size_t max_string_bytes = (std::size_t{1} << 29) - 24;
 

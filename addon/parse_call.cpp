@@ -99,10 +99,26 @@ Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& pie
   return make_list(env, strings);
 }
 
+// The words a call was given: its third argument, or else the shared ones
+// (whose value is looked up only when the result needs it).
+struct CallWords {
+  napi_value value = nullptr;
+  napi_ref shared = nullptr;
+  std::span<std::int32_t> words;
+};
+
+Result<napi_value> words_value(napi_env env, const CallWords& given) {
+  if (given.value != nullptr) return given.value;
+  return napi_call<napi_value>(
+      [&](napi_value* out) { return napi_get_reference_value(env, given.shared, out); },
+      kWordsExpected);
+}
+
 // The result as the script takes it: its one string when it is one and its
 // words fit the caller's, else [words, strings, owns].
 Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& result,
-                                napi_value words_value, std::span<std::int32_t> words) {
+                                const CallWords& given) {
+  const std::span<std::int32_t> words = given.words;
   const std::string_view bytes = result.bytes;
   const bool words_fit = result.words.size() <= words.size();
   if (words_fit) std::copy(result.words.begin(), result.words.end(), words.begin());
@@ -119,12 +135,9 @@ Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& res
     return std::string_view(result.own_strings[i]);
   }, result.latin1);
   if (!owns.ok()) return owns;
-  if (!words_fit) {
-    auto made = make_words(env, result.words);
-    if (!made.ok()) return made;
-    words_value = made.value();
-  }
-  const std::array<napi_value, 3> parts{words_value, strings.value(), owns.value()};
+  auto made = words_fit ? words_value(env, given) : make_words(env, result.words);
+  if (!made.ok()) return made;
+  const std::array<napi_value, 3> parts{made.value(), strings.value(), owns.value()};
   return make_list(env, parts);
 }
 
@@ -152,10 +165,15 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   } trim_text{environment->text}, trim_packed{environment->packed},
       trim_units{environment->units};
   // The words hold how the known keys are used, then the shape, in use as
-  // far as its first word says.
-  auto words = int32_words(env, argv[2]);
-  if (!words.ok()) return std::move(words.error());
-  const std::span<std::int32_t> all = words.value();
+  // far as its first word says. A call with no third argument uses the
+  // shared ones.
+  CallWords given{nullptr, environment->words_ref, environment->words};
+  if (argc >= 3) {
+    auto words = int32_words(env, argv[2]);
+    if (!words.ok()) return std::move(words.error());
+    given = {argv[2], nullptr, words.value()};
+  }
+  const std::span<std::int32_t> all = given.words;
   if (all.size() < 2) return CallError(napi_invalid_arg, kWordsExpected);
   const auto keys_use = static_cast<boundary::KeysUse>(all[0]);
   const std::span<const std::int32_t> shape = all.subspan(1);
@@ -188,7 +206,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
                           environment->max_string_bytes, result,
                           config->form_for(text.value(), seen), text.value(), known);
   result.words[boundary::kConfigIdWord] = static_cast<std::int32_t>(config->id);
-  auto value = result_value(env, result, argv[2], all);
+  auto value = result_value(env, result, given);
   // Slots the script will not see are forgotten here too.
   if (!value.ok() && known != nullptr) known->clear();
   if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
@@ -210,7 +228,33 @@ Result<napi_value> boolean_check(napi_env env, napi_callback_info info,
       [&](napi_value* out) { return napi_get_boolean(env, answer.value(), out); }, kFailed);
 }
 
+// Makes `words` (an Int32Array) the shared words of the calls to come, in
+// place of any before.
+Result<napi_value> use_words(napi_env env, napi_callback_info info) {
+  std::size_t argc = 1;
+  napi_value value = nullptr;
+  void* data = nullptr;
+  auto got = checked(napi_get_cb_info(env, info, &argc, &value, nullptr, &data),
+                     "Failed to initialize napi function call.");
+  if (!got.ok()) return std::move(got.error());
+  auto* environment = static_cast<Environment*>(data);
+  auto words = int32_words(env, value);
+  if (!words.ok()) return std::move(words.error());
+  auto held = napi_call<napi_ref>(
+      [&](napi_ref* out) { return napi_create_reference(env, value, 1, out); }, kWordsExpected);
+  if (!held.ok()) return std::move(held.error());
+  if (environment->words_ref != nullptr) napi_delete_reference(env, environment->words_ref);
+  environment->words_ref = held.value();
+  environment->words = words.value();
+  return napi_call<napi_value>([&](napi_value* out) { return napi_get_undefined(env, out); },
+                               kWordsExpected);
+}
+
 }  // namespace
+
+napi_value use_words_entry(napi_env env, napi_callback_info info) {
+  return returning_or_throwing(env, [&] { return use_words(env, info); });
+}
 
 napi_value parse_entry(napi_env env, napi_callback_info info) {
   return returning_or_throwing(env, [&] { return run_parse(env, info); });

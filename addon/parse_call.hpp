@@ -30,6 +30,9 @@ inline constexpr std::int32_t kKeptConfiguration = -2;
 // several strings, or long values are strings of their own; null for an id
 // no longer kept.
 napi_value parse_entry(napi_env env, napi_callback_info info);
+// useWords(words): the Int32Array that calls of parse given no third
+// argument use; its callback data is parse's Environment.
+napi_value use_words_entry(napi_env env, napi_callback_info info);
 
 // isArray(value) and isError(value): napi_is_array and napi_is_error, which
 // tell a Proxy and a real Error object apart as the host does.

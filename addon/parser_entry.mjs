@@ -9,13 +9,16 @@
 //       configuration, and gets the result's words in their place; it
 //       returns the one string of the result, or [words, strings, owns]
 //       when the words did not fit, the result needs several strings, or
-//       long values came as strings of their own
+//       long values came as strings of their own. Without `words`, it uses
+//       the shared ones
+//   useWords(words)     makes an Int32Array the shared words, which spares
+//       most calls the lookup of an array argument
 //   isArray(value), isError(value)     napi_is_array and napi_is_error
 // and, from the script's sloppy shell, `entryOf()`, the exported function
 // once it is made, and `assign(object, key, value)`, a sloppy assignment.
 //
 // Example:
-//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser, assign);
+//   const [run, maxStringLength] = makeParser(parse, isArray, isError, () => parser, assign, useWords);
 //   run('--env=prod', config); // { env: 'prod' }
 
 import {
@@ -83,7 +86,7 @@ function copyShape(words, shape, used) {
 }
 
 // Returns [run(text, config), the longest string the host makes].
-export function makeParser(parse, isArray, isError, entryOf, assign) {
+export function makeParser(parse, isArray, isError, entryOf, assign, useWords) {
   const isNativeError = hostIsNativeError ?? isError;
   const maxStringLength = hostMaxStringLength ?? DEFAULT_MAX_STRING_LENGTH;
 
@@ -96,11 +99,20 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
   const known = createKnownKeys();
   const fill = createFiller(fail, assign, known);
 
-  // The words of one call at a time; a call made by a setter while the
-  // result is filled gets words of its own. One array carries the shape in
-  // and the result out, so that the native side looks at one array only.
-  let sharedWords = new NativeInt32Array(INITIAL_WORDS);
-  let sharedLength = INITIAL_WORDS;
+  // The words of one call at a time, which the native side holds; a call
+  // made by a setter while the result is filled gets words of its own, and
+  // passes them. One array carries the shape in and the result out, so that
+  // the native side looks at one array only.
+  let sharedWords;
+  let sharedLength = 0;
+  function shareWords(length) {
+    const words = new NativeInt32Array(length);
+    // Taken for the shared words only once the native side holds them.
+    useWords(words);
+    sharedWords = words;
+    sharedLength = length;
+  }
+  shareWords(INITIAL_WORDS);
   let wordsInUse = false;
 
   // The shape of the configuration the native side parsed with last; null
@@ -115,15 +127,16 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
     if (nested) {
       callWords = new NativeInt32Array(MathMax(used, NESTED_WORDS));
     } else {
-      if (sharedLength < used) {
-        sharedLength = 2 * used;
-        sharedWords = new NativeInt32Array(sharedLength);
-      }
+      if (sharedLength < used) shareWords(2 * used);
       callWords = sharedWords;
     }
     callWords[0] = keysUse;
     return callWords;
   }
+
+  // The parse, given its words unless they are the shared ones.
+  const parseWith = (text, packed, nested) =>
+    nested ? parse(text, packed, callWords) : parse(text, packed);
 
   // The parse with the configuration named by one word (and an id), or
   // with the shape and the packed string whole.
@@ -131,12 +144,12 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
     const words = wordsFor(nested, keysUse, 3);
     words[1] = name;
     words[2] = id;
-    return parse(text, '', words);
+    return parseWith(text, '', nested);
   }
   function parseWhole(text, packed, shape, nested, keysUse) {
     const used = 1 + shape[0];
     copyShape(wordsFor(nested, keysUse, used), shape, used);
-    return parse(text, packed, callWords);
+    return parseWith(text, packed, nested);
   }
 
   function call(text, packed, shape, names, input) {
@@ -172,8 +185,7 @@ export function makeParser(parse, isArray, isError, entryOf, assign) {
       if (one) return fill(result, words, names, undefined, text);
       // The shared ones grow to fit the next such result, within a bound.
       if (!nested && made !== words && TypedArrayPrototypeGetLength(made) <= MOST_KEPT_WORDS) {
-        sharedLength = TypedArrayPrototypeGetLength(made);
-        sharedWords = new NativeInt32Array(sharedLength);
+        shareWords(TypedArrayPrototypeGetLength(made));
       }
       return fill(result[1], made, names, result[2], text);
     } finally {

@@ -49,6 +49,10 @@ Result<napi_value> make_parser(napi_env env) {
   if (!Environment::tie(env, parse.value(), std::move(environment))) {
     return CallError(napi_generic_failure, kFailedToRegister);
   }
+  // Shares parse's environment; the script holds both for as long as it
+  // holds either.
+  auto use_words = make_function(env, "useWords", use_words_entry, kept);
+  if (!use_words.ok()) return use_words;
   auto is_array = make_function(env, "isArray", is_array_entry, nullptr);
   if (!is_array.ok()) return is_array;
   auto is_error = make_function(env, "isError", is_error_entry, nullptr);
@@ -57,7 +61,8 @@ Result<napi_value> make_parser(napi_env env) {
   if (!factory.ok()) return factory;
 
   // [parser, the longest string the host makes]
-  const std::array<napi_value, 3> pieces{parse.value(), is_array.value(), is_error.value()};
+  const std::array<napi_value, 4> pieces{parse.value(), is_array.value(), is_error.value(),
+                                         use_words.value()};
   auto undefined = napi_call<napi_value>(
       [&](napi_value* out) { return napi_get_undefined(env, out); }, kFailedToRegister);
   if (!undefined.ok()) return undefined;

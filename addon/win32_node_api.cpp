@@ -41,6 +41,9 @@
            (napi_env env, const char* utf8name, size_t length, napi_callback cb,         \
             void* data, napi_value* result),                                             \
            (env, utf8name, length, cb, data, result))                                    \
+  FUNCTION(napi_create_reference,                                                        \
+           (napi_env env, napi_value value, uint32_t initial_refcount, napi_ref * result), \
+           (env, value, initial_refcount, result))                                       \
   FUNCTION(napi_create_string_latin1,                                                    \
            (napi_env env, const char* str, size_t length, napi_value* result),           \
            (env, str, length, result))                                                   \
@@ -55,6 +58,7 @@
            (napi_env env, napi_value object, size_t property_count,                      \
             const napi_property_descriptor* properties),                                 \
            (env, object, property_count, properties))                                    \
+  FUNCTION(napi_delete_reference, (node_api_basic_env env, napi_ref ref), (env, ref))     \
   FUNCTION(napi_get_boolean, (napi_env env, bool value, napi_value* result),             \
            (env, value, result))                                                         \
   FUNCTION(napi_get_cb_info,                                                             \
@@ -64,6 +68,8 @@
   FUNCTION(napi_get_element,                                                             \
            (napi_env env, napi_value object, uint32_t index, napi_value * result),       \
            (env, object, index, result))                                                 \
+  FUNCTION(napi_get_reference_value, (napi_env env, napi_ref ref, napi_value * result),  \
+           (env, ref, result))                                                           \
   FUNCTION(napi_get_typedarray_info,                                                     \
            (napi_env env, napi_value typedarray, napi_typedarray_type * type,            \
             size_t * length, void** data, napi_value* arraybuffer, size_t* byte_offset), \

@@ -15,11 +15,11 @@ const entry = new URL('./parser_entry.mjs', import.meta.url).pathname;
 const out = process.argv[2];
 const { expression } = await link(entry);
 
-const script = `(function (parse, isArray, isError) {
+const script = `(function (parse, isArray, isError, useWords) {
 var entry;
 var made = ${expression}.makeParser(parse, isArray, isError, function () { return entry; }, function (object, key, value) {
   object[key] = value;
-});
+}, useWords);
 var run = made[0];
 // A missing argument is undefined, as the native function reads it; an
 // arguments object reads a missing index through Object.prototype.
