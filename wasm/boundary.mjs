@@ -448,13 +448,38 @@ function createModuleCall(host) {
   let keptWords = new NativeInt32Array(64);
   let wantFreshWords = false;
 
+  // Up to this many bytes, a string's code units go through a list of
+  // exactly that length, kept for the next string as long: the host spreads
+  // a list into arguments faster than a typed array it would make.
+  const kListedUnits = 64;
+  const unitLists = newList();
+
+  function unitListOf(length) {
+    while (unitLists.length <= length) {
+      const units = newList();
+      for (let i = 0; i < unitLists.length; i++) append(units, 0);
+      append(unitLists, units);
+    }
+    return unitLists[length];
+  }
+
   // Short ASCII strings, most results, are cheaper to make from their
   // bytes as code units than through a decoder.
   function decodeAt(b, start, end) {
     if (start === end) return '';
-    if (end - start > kShortString) return decode(b, start, end);
+    const length = end - start;
+    if (length > kShortString) return decode(b, start, end);
+    if (length <= kListedUnits) {
+      const units = unitListOf(length);
+      for (let i = 0; i < length; i++) {
+        const byte = b[start + i];
+        if (byte >= 0x80) return decode(b, start, end);
+        units[i] = byte;
+      }
+      return ReflectApply(StringFromCharCode, undefined, units);
+    }
     for (let i = start; i < end; i++) if (b[i] >= 0x80) return decode(b, start, end);
-    return ReflectApply(StringFromCharCode, undefined, new NativeUint8Array(buffer, start, end - start));
+    return ReflectApply(StringFromCharCode, undefined, new NativeUint8Array(buffer, start, length));
   }
 
   // An unsigned 32-bit word at byte p (a multiple of four) of the memory.
