@@ -58,30 +58,13 @@ export function floorContender() {
 // The floor of the one-crossing design, in three rows: the result object
 // built in plain JavaScript from a plan made beforehand (the keys, and the
 // values as slices of one string); the native call with the arguments
-// `parse` takes, (text, packed configuration, Int32Array), returning one
-// short string; and both in one call. Each input of a workload has its
-// plan, made of what argline returns for it.
-function packedOf(config) {
-  const texts = [];
-  const shape = [0];
-  const list = (items) => {
-    shape.push(items.length);
-    for (const text of items) {
-      texts.push(text);
-      shape.push(text.length);
-    }
-  };
-  list(config.options.map((option) => option.name));
-  list(config.prefixes);
-  list(config.separators);
-  shape.push(config.quotes.length);
-  for (const entry of config.quotes) list(entry);
-  shape[0] = shape.length;
-  return { packed: texts.map((text) => `${text}\0`).join(''), shape: Int32Array.from(shape) };
-}
-
+// `parse` takes for a configuration it keeps compiled (the text, an empty
+// packed configuration, three words in the Int32Array the native side
+// holds), returning one short string; and both in one call. Each input of
+// a workload has its plan, made of what argline returns for it.
+//
 // `turn` is the input's place in its workload, which the native floor
-// reads from the last word to pick its reply.
+// reads from the third word to pick its reply.
 function planOf(text, config, turn) {
   const result = parser(text, config);
   const keys = Object.keys(result);
@@ -93,11 +76,7 @@ function planOf(text, config, turn) {
     string += result[key];
     ends.push(string.length);
   }
-  const { packed, shape } = packedOf(config);
-  const words = new Int32Array(shape.length + 1);
-  words.set(shape);
-  words[shape.length] = turn;
-  return { keys, string, starts, ends, packed, words };
+  return { keys, string, starts, ends, turn };
 }
 
 function fromPlan(plan, string) {
@@ -117,7 +96,17 @@ export function crossingFloors() {
     floor.setReplies(plans.map((plan) => plan.string));
     prepared = workload;
   };
-  const cross = (text, plan) => floor.cross(text, plan.packed, plan.words);
+  // As argline's calls with a configuration its parse keeps: three words
+  // (how keys are used, that the configuration is kept, which one) in the
+  // words the native side holds, and no packed configuration.
+  const words = new Int32Array(64);
+  floor.useWords(words);
+  const cross = (text, plan) => {
+    words[0] = 0;
+    words[1] = -2;
+    words[2] = plan.turn;
+    return floor.cross(text, '');
+  };
   return [
     {
       name: 'floor: result from a plan (JS)',

@@ -11,10 +11,11 @@
 //   floor.parser(text, config);                    // the calls alone
 //   floor.mark();                                  // a no-op to dump counts at
 //
-// `cross(text, packed, words)` is the floor of the one-crossing design
-// instead: the arguments `parse` takes (two strings, each read in one UTF-8
-// write, and an Int32Array), and a string made of bytes given to
-// `setReplies` beforehand as its result: the one its last word names.
+// `cross(text, packed)` is the floor of the one-crossing design instead:
+// the arguments `parse` takes (two strings, each read in one UTF-8 write;
+// the words come in the Int32Array handed to `useWords` once, as argline's
+// do), and a string made of bytes given to `setReplies` beforehand as its
+// result: the one its third word names.
 #include <node_api.h>
 
 #include <stdlib.h>
@@ -210,20 +211,41 @@ static int read_in_one_write(napi_env env, napi_value value) {
   return napi_get_value_string_utf8(env, value, buffer, buffer_size, &copied) == napi_ok;
 }
 
-static napi_value floor_cross(napi_env env, napi_callback_info info) {
-  size_t argc = 3;
-  napi_value argv[3] = {NULL, NULL, NULL};
+// The words every `cross` reads, held by a reference so that they stay.
+static napi_ref shared_ref = NULL;
+static const int32_t* shared_words = NULL;
+static size_t shared_length = 0;
+
+// useWords(words): the Int32Array the calls of `cross` read.
+static napi_value floor_use_words(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value words;
   napi_typedarray_type type;
   size_t length = 0;
   void* data = NULL;
+  napi_ref held = NULL;
+  if (napi_get_cb_info(env, info, &argc, &words, NULL, NULL) != napi_ok ||
+      napi_get_typedarray_info(env, words, &type, &length, &data, NULL, NULL) != napi_ok ||
+      type != napi_int32_array || napi_create_reference(env, words, 1, &held) != napi_ok) {
+    return fail(env);
+  }
+  if (shared_ref != NULL) napi_delete_reference(env, shared_ref);
+  shared_ref = held;
+  shared_words = data;
+  shared_length = length;
+  return NULL;
+}
+
+static napi_value floor_cross(napi_env env, napi_callback_info info) {
+  size_t argc = 2;
+  napi_value argv[2] = {NULL, NULL};
   napi_value result;
   if (napi_get_cb_info(env, info, &argc, argv, NULL, NULL) != napi_ok ||
       !read_in_one_write(env, argv[0]) || !read_in_one_write(env, argv[1]) ||
-      napi_get_typedarray_info(env, argv[2], &type, &length, &data, NULL, NULL) != napi_ok ||
-      length == 0) {
+      shared_length < 3) {
     return fail(env);
   }
-  const size_t which = (size_t)((const int32_t*)data)[length - 1];
+  const size_t which = (size_t)shared_words[2];
   if (which >= reply_count ||
       napi_create_string_utf8(env, replies[which].value, replies[which].value_length,
                               &result) != napi_ok) {
@@ -254,6 +276,7 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
   export_function(env, exports, "prepare", floor_prepare);
   export_function(env, exports, "mark", floor_mark);
   export_function(env, exports, "setReplies", floor_set_replies);
+  export_function(env, exports, "useWords", floor_use_words);
   export_function(env, exports, "cross", floor_cross);
   return exports;
 }
