@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "argline/parsed_values.hpp"
 #include "config_cache.hpp"
 #include "encoded_result.hpp"
 #include "known_keys.hpp"
@@ -33,6 +34,9 @@ struct Environment {
   // were ASCII (see read_string).
   bool long_text_ascii = true;
   bool long_packed_ascii = true;
+  // The parsed values of the running call; a short result's room is kept
+  // for the next.
+  ParsedValues values;
   boundary::EncodedResult result;
   // The keys the script holds by slot (see known_keys.hpp).
   boundary::KnownKeys known_keys;

@@ -202,7 +202,8 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
     if (keys_use == boundary::KeysUse::kForgotten) known->clear();
   }
   boundary::EncodedResult& result = environment->result;
-  boundary::encode_result(run_parser(text.value(), config->compiled), config->names,
+  run_parser(text.value(), config->compiled, environment->values);
+  boundary::encode_result(std::move(environment->values), config->names,
                           environment->max_string_bytes, result,
                           config->form_for(text.value(), seen), text.value(), known);
   result.words[boundary::kConfigIdWord] = static_cast<std::int32_t>(config->id);

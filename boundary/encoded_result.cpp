@@ -108,6 +108,10 @@ void to_latin1_in_place(std::string& text) {
   text.resize(write_latin1(text.data(), text.size(), text.data()));
 }
 
+// The most entries whose room the map gets back after a result: a long
+// result's room goes with it.
+constexpr std::size_t kMostEntriesGivenBack = 256;
+
 // A key or value with this much room is let go as soon as it is encoded.
 constexpr std::size_t kFreedAtOnceBytes = 256;
 
@@ -332,7 +336,7 @@ bool entry_fails(const ParsedValues::Entry& entry, std::int32_t index, bool plai
 
 }  // namespace
 
-void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
+void encode_result(ParsedValues&& values, const KeyNames& names, std::size_t max_string_bytes,
                    EncodedResult& into, PieceForm form, std::string_view text, KnownKeys* known) {
   const bool plain = form == PieceForm::kPlain;
   // Ends must stay below the flag that marks a new string.
@@ -341,6 +345,18 @@ void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_s
   if (text.empty()) sources.clear();
   sources.resize(values.size());
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
+  // However the encoding ends, the map gets back the room of a short
+  // result, emptied, for the next parse into it.
+  struct GiveBack {
+    ParsedValues& values;
+    std::vector<ParsedValues::Entry>& entries;
+    std::vector<ParsedValues::Source>& sources;
+    ~GiveBack() {
+      if (entries.capacity() <= kMostEntriesGivenBack) {
+        values.reuse(std::move(entries), std::move(sources));
+      }
+    }
+  } give_back{values, entries, sources};
 
   // Each key's word where it is a name or a known key, 0 where it is sent
   // as a piece or a stretch; the new known keys, which go ahead of every

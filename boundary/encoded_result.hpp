@@ -104,7 +104,9 @@ struct EncodedResult {
 // cannot be a JavaScript string of at most `max_string_bytes` bytes or its
 // key holds a NUL; entries from there on are dropped. A key that cannot be
 // made adds its failure message as one more string. What `into` held is
-// replaced; its room is reused.
+// replaced; its room is reused. `values` is left empty, with the room of
+// its entries when they were few, for the next parse into it (see
+// run_parser).
 //
 // Example, with the names {"file"}:
 //   encode_result({{"mode", "prod"}, {"file", "x"}}, names, 1 << 29, into)
@@ -132,7 +134,7 @@ struct EncodedResult {
 // `known`, when given, holds the keys the filler knows by slot: a key held
 // there comes back as its slot, and a short key not held yet is given one,
 // sent ahead of the entries so that the filler holds it before it sets any.
-void encode_result(ParsedValues values, const KeyNames& names, std::size_t max_string_bytes,
+void encode_result(ParsedValues&& values, const KeyNames& names, std::size_t max_string_bytes,
                    EncodedResult& into, PieceForm form = PieceForm::kUtf8,
                    std::string_view text = {}, KnownKeys* known = nullptr);
 

@@ -355,6 +355,9 @@ bool every_config_text(const ParserConfig& config, Test test) {
 // The known keys, kept from input to input as they are from call to call,
 // with the filler's strings for their slots.
 boundary::KnownKeys fuzz_known_keys;
+// The map each input is parsed into, kept from input to input with the room
+// the encoding gives back, as the boundary keeps it.
+ParsedValues fuzz_values;
 std::vector<std::u16string> fuzz_known_slots;
 
 // What the JavaScript filler makes of the encoded result is the map: every
@@ -375,8 +378,9 @@ void check_encoded(const FuzzInput& input, const CompiledConfig& compiled, std::
   const std::u16string units = boundary::decoding::utf16_of(text);
   for (const boundary::PieceForm form : forms) {
     boundary::EncodedResult result;
-    boundary::encode_result(run_parser(text, compiled), names, std::size_t{1} << 29, result,
-                            form, text, &fuzz_known_keys);
+    run_parser(text, compiled, fuzz_values);
+    boundary::encode_result(std::move(fuzz_values), names, std::size_t{1} << 29, result, form,
+                            text, &fuzz_known_keys);
     const auto entries = static_cast<std::size_t>(result.words[0]);
     FUZZ_CHECK(entries <= expected.size());
     // A key with a NUL ends the result there, with the entries before it.

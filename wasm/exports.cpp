@@ -45,6 +45,9 @@ namespace {
 
 // One instance runs one call at a time.
 boundary::ConfigCache configs;
+// The parsed values of the running call; a short result's room is kept for
+// the next.
+ParsedValues parsed_values;
 // What a call works in, kept for the next: the encoded result, and the block
 // its response is written into, each kept while at most kKeptBytes.
 boundary::EncodedResult kept_result;
@@ -188,7 +191,8 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
   argline::boundary::KnownKeys* known = use == KeysUse::kUnused ? nullptr : &known_keys;
   if (use == KeysUse::kForgotten) known_keys.clear();
   const std::string_view view(text, text_bytes);
-  argline::boundary::encode_result(argline::run_parser(view, config->compiled), config->names,
+  argline::run_parser(view, config->compiled, argline::wasm::parsed_values);
+  argline::boundary::encode_result(std::move(argline::wasm::parsed_values), config->names,
                                    max_string_bytes, kept_result,
                                    config->plain && argline::boundary::is_plain(view)
                                        ? argline::boundary::PieceForm::kPlain

@@ -359,19 +359,23 @@ TEST(EncodeResult, KnownKeysStayInStepWithTheFillerAcrossCalls) {
   KnownKeys known;
   std::vector<std::u16string> slots;
   EncodedResult result;
+  // Parsed into again and again, as the boundary does, its room given back
+  // by every encoding, those that end early included.
+  ParsedValues values;
   for (int call = 0; call < 200; ++call) {
     std::string text = "x";
     for (int k = 0; k < 40; ++k) text += " --k" + std::to_string((call * 7 + k * 13) % 3000) + "=v";
     // Every fifth call has a key with a NUL part way, which ends it there.
     if (call % 5 == 0) text.insert(text.size() / 2, std::string(" --n\0ul=1 --late=1", 18));
-    const ParsedValues values = run_parser(text, compiled);
+    run_parser(text, compiled, values);
     std::vector<std::pair<std::u16string, std::u16string>> expected;
     for (const auto& [key, value] : values) {
       if (key.find('\0') != std::string::npos) break;
       expected.emplace_back(utf16_of(key), utf16_of(value));
     }
     const PieceForm form = call % 5 == 0 ? PieceForm::kUtf8 : PieceForm::kPlain;
-    encode_result(values, names, 1 << 29, result, form, text, &known);
+    encode_result(std::move(values), names, 1 << 29, result, form, text, &known);
+    EXPECT_TRUE(values.empty());
     const Decoded got = decoded(result, compiled.config(), utf16_of(text), &slots);
     ASSERT_EQ(got.entries, expected) << "call " << call;
   }

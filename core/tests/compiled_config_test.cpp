@@ -121,6 +121,62 @@ TEST(CompiledConfig, OneCompiledConfigParsesManyTexts) {
   }
 }
 
+// Whether every source the map knows in `text` holds its entry's key or
+// value there (a key may come from the configuration instead, an option's
+// name or "__text"): a map parsed into again must know nothing of the text
+// before, which a caller may well have held in the same place.
+bool sources_stand_in(const ParsedValues& values, std::string_view text) {
+  const std::vector<ParsedValues::Source>& sources = values.sources();
+  if (sources.size() > values.size()) return false;
+  auto it = values.begin();
+  for (std::size_t i = 0; i < sources.size(); ++i, ++it) {
+    const auto stands = [&](const char* at, const std::string& bytes) {
+      if (at < text.data() || at >= text.data() + text.size()) return true;
+      return bytes.size() <= static_cast<std::size_t>(text.data() + text.size() - at) &&
+             std::string_view(at, bytes.size()) == bytes;
+    };
+    if (!stands(sources[i].key, it->first) || !stands(sources[i].value, it->second)) return false;
+  }
+  return true;
+}
+
+// One map parsed into again and again, in both orders, and after its room
+// was handed out and given back, holds exactly each parse's entries: no
+// entry, source or key table of a parse before stays. A line of many
+// distinct keys makes the map build a key table.
+TEST(CompiledConfig, OneMapTakesParseAfterParse) {
+  std::vector<std::string> lines = texts();
+  std::string many_keys;
+  for (int i = 0; i < 40; ++i) many_keys += "--k" + std::to_string(i) + "=v ";
+  lines.insert(lines.begin() + 3, many_keys);
+  lines.push_back(many_keys);
+  for (const ParserConfig& config : {usual_config(), wide_config()}) {
+    SCOPED_TRACE(::testing::Message() << config.prefixes.size() << " prefixes");
+    const std::vector<Entries> expected = as_given(lines, config);
+    const CompiledConfig compiled = compile(config);
+    ParsedValues values;
+    // Every line in the same place, as the boundary holds them.
+    std::string buffer;
+    const auto check = [&](std::size_t i) {
+      SCOPED_TRACE(lines[i].substr(0, 40));
+      buffer.reserve(8192);
+      buffer.assign(lines[i]);
+      run_parser(buffer, compiled, values);
+      EXPECT_EQ(in_order(values), expected[i]);
+      EXPECT_TRUE(sources_stand_in(values, buffer));
+      // Many keys are found through the table: a stale one would miss them.
+      for (const auto& [key, value] : expected[i]) EXPECT_NE(values.find(key), values.end());
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) check(i);
+    for (std::size_t i = lines.size(); i-- > 0;) {
+      check(i);
+      std::vector<ParsedValues::Source> sources = values.take_sources();
+      values.reuse(std::move(values).release(), std::move(sources));
+      EXPECT_TRUE(values.empty());
+    }
+  }
+}
+
 // A text is the caller's view: nothing is read past its end, and the bytes
 // that follow it there change nothing. Each text is parsed once at the very
 // end of an allocation of its own size (where the sanitized build reports a

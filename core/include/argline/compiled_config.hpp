@@ -67,4 +67,16 @@ CompiledConfig compile(ParserConfig config);
 //   for (std::string_view line : lines) use(run_parser(line, compiled));
 ParsedValues run_parser(std::string_view text, const CompiledConfig& config);
 
+// The same parse into `into`, which is emptied first and keeps its room: for
+// a caller that parses line after line and is done with each result before
+// the next.
+//
+// Example:
+//   ParsedValues values;
+//   for (std::string_view line : lines) {
+//     run_parser(line, compiled, values);
+//     use(values);
+//   }
+void run_parser(std::string_view text, const CompiledConfig& config, ParsedValues& into);
+
 }  // namespace argline

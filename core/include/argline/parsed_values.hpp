@@ -65,6 +65,15 @@ class ParsedValues {
   // Hands over the sources, and leaves the map with none.
   std::vector<Source> take_sources() noexcept { return std::move(sources_); }
 
+  // Empties the map, keeping the room its entries and sources took, so that
+  // a parse into it (see run_parser) asks for no memory a short line needs.
+  void clear() noexcept;
+
+  // Gives the map the room of `entries` and `sources`, as release() and
+  // take_sources() handed them over, and empties it: for one who reads a
+  // parse's entries that way and parses into the same map again.
+  void reuse(std::vector<Entry>&& entries, std::vector<Source>&& sources) noexcept;
+
  private:
   friend class detail::ValueStore;
 

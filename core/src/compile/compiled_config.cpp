@@ -88,4 +88,9 @@ ParsedValues run_parser(std::string_view text, const CompiledConfig& config) {
   return detail::Compiled::of(config).searches.parse(text);
 }
 
+void run_parser(std::string_view text, const CompiledConfig& config, ParsedValues& into) {
+  into.clear();
+  detail::Compiled::of(config).searches.parse_into(text, into);
+}
+
 }  // namespace argline

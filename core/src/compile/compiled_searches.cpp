@@ -45,13 +45,17 @@ std::size_t CompiledSearches::footprint() const noexcept {
 
 ParsedValues CompiledSearches::parse(std::string_view text) const {
   ParsedValues values;
+  parse_into(text, values);
+  return values;
+}
+
+void CompiledSearches::parse_into(std::string_view text, ParsedValues& values) const {
   // Each token is interpreted as soon as the walk finds it, in text order,
   // which stores exactly what interpreting the whole token list would,
   // without holding that list.
   TokenInterpreter interpret(rules_, values, text);
   walk_(text, interpret);
   interpret.finish();
-  return values;
 }
 
 }  // namespace argline::detail

@@ -31,6 +31,8 @@ class CompiledSearches {
   // Tokenizes `text` with the walk and interprets each token with the
   // rules as the walk finds it.
   ParsedValues parse(std::string_view text) const;
+  // The same into `values`, which must be empty.
+  void parse_into(std::string_view text, ParsedValues& values) const;
 
   // The bytes it holds on the heap.
   std::size_t footprint() const noexcept;

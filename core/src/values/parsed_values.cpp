@@ -48,6 +48,19 @@ std::vector<ParsedValues::Entry> ParsedValues::release() && noexcept {
   return entries;
 }
 
+void ParsedValues::clear() noexcept {
+  entries_.clear();
+  sources_.clear();
+  // Only a map of many keys has a table; its room is not worth keeping.
+  std::vector<std::uint64_t>().swap(table_);
+}
+
+void ParsedValues::reuse(std::vector<Entry>&& entries, std::vector<Source>&& sources) noexcept {
+  entries_ = std::move(entries);
+  sources_ = std::move(sources);
+  clear();
+}
+
 void assign_value(ParsedValues& values, std::string_view key, std::string_view value) {
   detail::ValueStore store(values);
   store.append(store.entry_of(key), value);
