@@ -345,8 +345,9 @@ void encode_result(ParsedValues&& values, const KeyNames& names, std::size_t max
   if (text.empty()) sources.clear();
   sources.resize(values.size());
   std::vector<ParsedValues::Entry> entries = std::move(values).release();
-  // However the encoding ends, the map gets back the room of a short
-  // result, emptied, for the next parse into it.
+  // However the encoding ends, the map is left empty, with the room of a
+  // short result for the next parse into it; a long result's room, its key
+  // table's too, goes now rather than at that parse.
   struct GiveBack {
     ParsedValues& values;
     std::vector<ParsedValues::Entry>& entries;
@@ -354,6 +355,8 @@ void encode_result(ParsedValues&& values, const KeyNames& names, std::size_t max
     ~GiveBack() {
       if (entries.capacity() <= kMostEntriesGivenBack) {
         values.reuse(std::move(entries), std::move(sources));
+      } else {
+        values.clear();
       }
     }
   } give_back{values, entries, sources};

@@ -16,9 +16,10 @@
 // the configuration of the id a result's words gave (boundary::kConfigIdWord),
 // or with id 0 the one of the call before. argline_parse returns kNotKept
 // (1, never a block's address) when that configuration is not kept: the
-// caller then sends it whole. Both return 0 when the packed configuration does not fit its shape
-// or the response's block cannot be had. The response lives in a block the
-// module keeps, valid until the next call: the caller frees nothing.
+// caller then sends it whole. Both return 0 when the packed configuration
+// does not fit its shape or the response's block cannot be had. The
+// response lives in a block the module keeps, valid until the next call:
+// the caller frees nothing.
 // Running out of memory anywhere else traps: the module is built without
 // exceptions, so a failed allocation aborts, and the boundary then starts a
 // fresh instance.
@@ -191,8 +192,8 @@ __attribute__((export_name("argline_parse"))) unsigned char* argline_parse(
   argline::boundary::KnownKeys* known = use == KeysUse::kUnused ? nullptr : &known_keys;
   if (use == KeysUse::kForgotten) known_keys.clear();
   const std::string_view view(text, text_bytes);
-  argline::run_parser(view, config->compiled, argline::wasm::parsed_values);
-  argline::boundary::encode_result(std::move(argline::wasm::parsed_values), config->names,
+  argline::run_parser(view, config->compiled, parsed_values);
+  argline::boundary::encode_result(std::move(parsed_values), config->names,
                                    max_string_bytes, kept_result,
                                    config->plain && argline::boundary::is_plain(view)
                                        ? argline::boundary::PieceForm::kPlain
