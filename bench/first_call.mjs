@@ -1,8 +1,17 @@
 // What a short-lived process pays: the time to load the package, its first
-// call (a configuration not seen before, code not yet compiled), and the
-// time per call with V8's JIT turned off (`--jitless`, as some locked-down
-// hosts run), each the median over fresh processes. Another build can be
-// measured beside it by naming its entry or .node file.
+// call (a configuration not seen before, code not yet compiled), the CPU
+// time of the whole process up to the end of that call (every thread, Node's
+// own start included), and the time per call with V8's JIT turned off
+// (`--jitless`, as some locked-down hosts run), each the median over fresh
+// processes. A first row gives the same process that loads and calls
+// nothing, so that what the package adds to a command-line tool that parses
+// one line shows. Another build can be measured beside it by naming its
+// entry or .node file.
+//
+// The processes run without NODE_EXTRA_CA_CERTS: Node reads those
+// certificates at every start, before any module loads, which can cost more
+// CPU than all the rest of a short process and would hide what the package
+// adds.
 //
 //   node bench/first_call.mjs [module ...]
 import { execFileSync } from 'node:child_process';
@@ -14,47 +23,57 @@ const PROCESSES = Number(process.env.BENCH_PROCESSES ?? 15);
 const JITLESS_CALLS = 20000;
 
 // One process: load, one call, then (for --jitless) many calls of the short
-// line; times in ns.
+// line; times in ns. Without a module, it loads and calls nothing.
 const probe = `
   const { workloads } = await import(${JSON.stringify(new URL('./workloads.mjs', import.meta.url).href)});
   const { text, config } = workloads[0];
   const { createRequire } = await import('node:module');
   const require = createRequire(import.meta.url);
+  const none = process.argv[1] === '';
   let t = process.hrtime.bigint();
-  const { parser } = require(process.argv[1]);
+  const { parser } = none ? { parser: () => {} } : require(process.argv[1]);
   const load = Number(process.hrtime.bigint() - t);
   t = process.hrtime.bigint();
   parser(text, config);
   const first = Number(process.hrtime.bigint() - t);
+  const used = process.cpuUsage();
+  const cpu = (used.user + used.system) * 1e3;
   const calls = Number(process.argv[2]);
   t = process.hrtime.bigint();
   for (let i = 0; i < calls; i++) parser(text, config);
   const each = calls > 0 ? Number(process.hrtime.bigint() - t) / calls : 0;
-  console.log(JSON.stringify({ load, first, each }));
+  console.log(JSON.stringify({ load, first, cpu, each }));
 `;
 
 function run(module, flags, calls) {
   const output = execFileSync(
     process.execPath,
     [...flags, '--input-type=module', '-e', probe, module, String(calls)],
-    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env },
   );
   return JSON.parse(output);
 }
 
+const env = { ...process.env };
+delete env.NODE_EXTRA_CA_CERTS;
+
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const us = (ns) => `${(ns / 1e3).toFixed(1)} us`;
+const ms = (ns) => `${(ns / 1e6).toFixed(2)} ms`;
 
+// The bare process first, named by the empty string.
+const measured = ['', ...modules];
 console.log(`node ${process.version}, short line, medians of ${PROCESSES} fresh processes\n`);
-console.log('| build | load | first call | per call, --jitless |');
-console.log('|---|---|---|---|');
-const samples = modules.map(() => ({ load: [], first: [], jitless: [] }));
+console.log('| build | load | first call | whole process CPU | per call, --jitless |');
+console.log('|---|---|---|---|---|');
+const samples = measured.map((module) => ({ load: [], first: [], cpu: [], jitless: module === '' ? null : [] }));
 // Interleaved, so that drift hits every build alike.
 for (let round = 0; round < PROCESSES; round++) {
-  modules.forEach((module, i) => {
+  measured.forEach((module, i) => {
     const cold = run(module, [], 0);
     samples[i].load.push(cold.load);
     samples[i].first.push(cold.first);
+    samples[i].cpu.push(cold.cpu);
     if (round < 5 && samples[i].jitless !== null) {
       // V8 runs no WebAssembly without its JIT: that build gets no figure.
       try {
@@ -65,9 +84,15 @@ for (let round = 0; round < PROCESSES; round++) {
     }
   });
 }
-modules.forEach((module, i) => {
+const bareCpu = median(samples[0].cpu);
+measured.forEach((module, i) => {
   const s = samples[i];
+  const cpu = `${ms(median(s.cpu))} (${(median(s.cpu) / bareCpu).toFixed(2)}x)`;
+  if (module === '') {
+    console.log(`| no module (the process alone) | - | - | ${cpu} | - |`);
+    return;
+  }
   const name = module === root ? 'this checkout' : module;
   const jitless = s.jitless === null ? 'none (no WebAssembly under --jitless)' : us(median(s.jitless));
-  console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${jitless} |`);
+  console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${cpu} | ${jitless} |`);
 });
