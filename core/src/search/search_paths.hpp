@@ -20,6 +20,18 @@ inline constexpr std::size_t kAlwaysOneByOne = SIZE_MAX;
 // of them; a larger one by its hash.
 inline constexpr std::size_t kMostKeysCompared = 32;
 
+// Texts shorter than this are walked a character at a time. Compiled to
+// WebAssembly, where a block's bytes are compared a word at a time in
+// portable code, the block walk gains a text shorter than one block little,
+// and its code, the largest of the module, costs a process's first call
+// about a millisecond to compile: the host compiles each function of the
+// module when it first runs, and most processes parse one short line.
+#if defined(__wasm__)
+inline constexpr std::size_t kLeastWalkedByBlocks = 64;
+#else
+inline constexpr std::size_t kLeastWalkedByBlocks = 0;
+#endif
+
 struct SearchPaths {
   // Longer lists are searched all at once; 0 searches every list so.
   std::size_t most_searched_one_by_one = kMostSearchedOneByOne;
@@ -28,6 +40,8 @@ struct SearchPaths {
   // Whether a text that allows it is walked a block at a time rather than a
   // character at a time.
   bool blocks = true;
+  // Shorter texts are walked a character at a time even so.
+  std::size_t least_walked_by_blocks = kLeastWalkedByBlocks;
 };
 
 }  // namespace argline::detail

@@ -38,16 +38,18 @@ class TokenWalk {
         open_matcher_(opens_.items(), paths.most_searched_one_by_one),
         characters_(pairs, open_matcher_),
         blocks_(pairs, open_matcher_),
-        by_blocks_(paths.blocks && blocks_.fits()) {}
+        by_blocks_(paths.blocks && blocks_.fits()),
+        least_walked_by_blocks_(paths.least_walked_by_blocks) {}
   TokenWalk(const TokenWalk&) = delete;
   TokenWalk& operator=(const TokenWalk&) = delete;
 
   // Calls `on_token(Token)` for every token of `text`, in text order; see
   // tokenize() for the rules. Walks a block at a time where that gives the
-  // same tokens, a character at a time elsewhere.
+  // same tokens and the text is long enough to gain from it, a character at
+  // a time elsewhere.
   template <typename OnToken>
   void operator()(std::string_view text, OnToken&& on_token) const {
-    if (by_blocks_ && utf8::walks_lead_to_lead(text)) {
+    if (by_blocks_ && text.size() >= least_walked_by_blocks_ && utf8::walks_lead_to_lead(text)) {
       blocks_(text, on_token);
     } else {
       characters_(text, on_token);
@@ -66,6 +68,7 @@ class TokenWalk {
   CharacterWalk characters_;
   BlockWalk blocks_;
   bool by_blocks_;
+  std::size_t least_walked_by_blocks_;
 };
 
 // Calls `on_token(Token)` for every token of `text`, with a walk built for
