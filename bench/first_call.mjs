@@ -66,13 +66,20 @@ const measured = ['', ...modules];
 console.log(`node ${process.version}, short line, medians of ${PROCESSES} fresh processes\n`);
 console.log('| build | load | first call | whole process CPU | per call, --jitless |');
 console.log('|---|---|---|---|---|');
-const samples = measured.map((module) => ({ load: [], first: [], cpu: [], jitless: module === '' ? null : [] }));
+const samples = measured.map((module) => ({
+  load: [],
+  first: [],
+  started: [],
+  cpu: [],
+  jitless: module === '' ? null : [],
+}));
 // Interleaved, so that drift hits every build alike.
 for (let round = 0; round < PROCESSES; round++) {
   measured.forEach((module, i) => {
     const cold = run(module, [], 0);
     samples[i].load.push(cold.load);
     samples[i].first.push(cold.first);
+    samples[i].started.push(cold.load + cold.first);
     samples[i].cpu.push(cold.cpu);
     if (round < 5 && samples[i].jitless !== null) {
       // V8 runs no WebAssembly without its JIT: that build gets no figure.
@@ -96,3 +103,15 @@ measured.forEach((module, i) => {
   const jitless = s.jitless === null ? 'none (no WebAssembly under --jitless)' : us(median(s.jitless));
   console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${cpu} | ${jitless} |`);
 });
+
+// Each further build against the first one named, from the same medians.
+if (modules.length > 1) {
+  const nameOf = (module) => (module === root ? 'this checkout' : module);
+  const ratio = (i, field) => `${(median(samples[i][field]) / median(samples[1][field])).toFixed(2)}x`;
+  console.log(`\nAgainst ${nameOf(modules[0])}:\n`);
+  console.log('| build | first call | load and first call | whole process CPU |');
+  console.log('|---|---|---|---|');
+  for (let i = 2; i < measured.length; i++) {
+    console.log(`| ${nameOf(measured[i])} | ${ratio(i, 'first')} | ${ratio(i, 'started')} | ${ratio(i, 'cpu')} |`);
+  }
+}
