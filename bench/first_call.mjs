@@ -45,6 +45,9 @@ const probe = `
   console.log(JSON.stringify({ load, first, cpu, each }));
 `;
 
+const env = { ...process.env };
+delete env.NODE_EXTRA_CA_CERTS;
+
 function run(module, flags, calls) {
   const output = execFileSync(
     process.execPath,
@@ -54,12 +57,10 @@ function run(module, flags, calls) {
   return JSON.parse(output);
 }
 
-const env = { ...process.env };
-delete env.NODE_EXTRA_CA_CERTS;
-
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const us = (ns) => `${(ns / 1e3).toFixed(1)} us`;
 const ms = (ns) => `${(ns / 1e6).toFixed(2)} ms`;
+const nameOf = (module) => (module === root ? 'this checkout' : module);
 
 // The bare process first, named by the empty string.
 const measured = ['', ...modules];
@@ -99,14 +100,12 @@ measured.forEach((module, i) => {
     console.log(`| no module (the process alone) | - | - | ${cpu} | - |`);
     return;
   }
-  const name = module === root ? 'this checkout' : module;
   const jitless = s.jitless === null ? 'none (no WebAssembly under --jitless)' : us(median(s.jitless));
-  console.log(`| ${name} | ${us(median(s.load))} | ${us(median(s.first))} | ${cpu} | ${jitless} |`);
+  console.log(`| ${nameOf(module)} | ${us(median(s.load))} | ${us(median(s.first))} | ${cpu} | ${jitless} |`);
 });
 
 // Each further build against the first one named, from the same medians.
 if (modules.length > 1) {
-  const nameOf = (module) => (module === root ? 'this checkout' : module);
   const ratio = (i, field) => `${(median(samples[i][field]) / median(samples[1][field])).toFixed(2)}x`;
   console.log(`\nAgainst ${nameOf(modules[0])}:\n`);
   console.log('| build | first call | load and first call | whole process CPU |');
