@@ -22,6 +22,9 @@ inline InlineList<std::string_view> opens_of(std::span<const QuotePair> pairs) {
   return opens;
 }
 
+// The shortest text walked by blocks is any text or one block.
+static_assert(kLeastWalkedByBlocks == 0 || kLeastWalkedByBlocks == kBlockSize);
+
 // Both walks for one list of quote pairs, built once for any number of
 // texts; walking a text changes nothing in them, so several threads may walk
 // with one at once. Neither copied nor moved: its parts view one another.
