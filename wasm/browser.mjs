@@ -28,6 +28,36 @@ function notLoaded(where, what) {
 
 const magic = [0x00, 0x61, 0x73, 0x6d]; // "\0asm", which every module starts with
 
+// The module's byte searches use 128-bit SIMD, which an engine without it
+// cannot compile. This module of one function (i32.const 0, i8x16.splat)
+// validates only where it can.
+const simdProbe = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, 0x03,
+  0x02, 0x01, 0x00, 0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b,
+]);
+
+function lacksSimd() {
+  try {
+    return !WebAssembly.validate(simdProbe);
+  } catch {
+    return false;
+  }
+}
+
+// A failure to compile or start the module, told as what it is where the
+// engine has no SIMD: its own message names only a byte it cannot read.
+function explained(error) {
+  if (!lacksSimd()) return error;
+  const lacking = new Error(
+    'argline: this engine has no WebAssembly SIMD, which the module needs ' +
+      '(Chrome 91, Firefox 89, Safari 16.4 and later have it): ' +
+      String(error?.message ?? error),
+  );
+  lacking.code = 'ARGLINE_WASM_NOT_LOADED';
+  lacking.cause = error;
+  return lacking;
+}
+
 // What came back instead of a module: its type and first characters, so
 // that a server's fallback page or an error page is recognised at once.
 function describeBody(response, bytes) {
@@ -141,7 +171,7 @@ export function init(source) {
   })().catch((error) => {
     initializing = null;
     compiled = null;
-    throw error;
+    throw explained(error);
   });
   return initializing;
 }

@@ -104,6 +104,25 @@ describe('init fails with an error of its own, and can be tried again', () => {
     });
   }
 
+  it('an engine without WebAssembly SIMD', async () => {
+    const entry = await freshEntry();
+    const { validate } = WebAssembly;
+    // What such an engine answers: the module's SIMD opcodes are unknown.
+    WebAssembly.validate = () => false;
+    try {
+      await assert.rejects(entry.init(Buffer.from([0x00, 0x61, 0x73, 0x6d, 0xff, 0xff])), (error) => {
+        assert.equal(error.code, 'ARGLINE_WASM_NOT_LOADED');
+        assert.match(error.message, /^argline: this engine has no WebAssembly SIMD, which the module needs .*: .+/);
+        assert.ok(error.cause instanceof WebAssembly.CompileError);
+        return true;
+      });
+    } finally {
+      WebAssembly.validate = validate;
+    }
+    await entry.init(fs.readFileSync(moduleFile));
+    assert.deepEqual({ ...entry.parser('x', config) }, { command: 'x' });
+  });
+
   it('a fetch that fails', async () => {
     const entry = await freshEntry();
     // Port 1 on the loopback address: nothing listens there.

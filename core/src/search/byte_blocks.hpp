@@ -2,8 +2,9 @@
 // for byte i), so that a walk can go from one byte that matters to the next
 // by the set bits instead of looking at every byte.
 //
-// SSE2 on x86-64 (every x86-64 CPU has it), NEON on arm64, and a portable
-// path of 64-bit words everywhere else (wasm32 among them).
+// Sixteen-byte lanes on x86-64 (SSE2, which every x86-64 CPU has) and on
+// WebAssembly built with SIMD, NEON on arm64, and a portable path of 64-bit
+// words everywhere else.
 #pragma once
 
 #include <array>
@@ -12,11 +13,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "search/byte_lanes.hpp"
 #include "search/bytes.hpp"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define ARGLINE_BLOCKS_SSE2 1
-#include <emmintrin.h>
+#if ARGLINE_HAS_LANES
+#define ARGLINE_BLOCKS_LANES 1
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 #define ARGLINE_BLOCKS_NEON 1
 #include <arm_neon.h>
@@ -64,10 +65,8 @@ class ByteList {
 class Block64 {
  public:
   explicit Block64(const char* bytes) noexcept {
-#if ARGLINE_BLOCKS_SSE2
-    for (std::size_t i = 0; i < 4; ++i) {
-      lanes_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    }
+#if ARGLINE_BLOCKS_LANES
+    for (std::size_t i = 0; i < 4; ++i) lanes_[i] = load_lane(bytes + 16 * i);
 #elif ARGLINE_BLOCKS_NEON
     for (std::size_t i = 0; i < 4; ++i) {
       lanes_[i] = vld1q_u8(reinterpret_cast<const std::uint8_t*>(bytes + 16 * i));
@@ -84,15 +83,14 @@ class Block64 {
 
   // The bytes equal to any byte of `list`.
   std::uint64_t equal_any(const ByteList& list) const noexcept {
-#if ARGLINE_BLOCKS_SSE2
+#if ARGLINE_BLOCKS_LANES
     std::uint64_t mask = 0;
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      __m128i hits = _mm_setzero_si128();
+      Lane hits = empty_lane();
       for (std::size_t i = 0; i < list.size(); ++i) {
-        hits = _mm_or_si128(
-            hits, _mm_cmpeq_epi8(lanes_[lane], _mm_set1_epi8(static_cast<char>(list[i]))));
+        hits = either(hits, equal_bytes(lanes_[lane], lane_of(list[i])));
       }
-      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+      mask |= std::uint64_t{top_bits(hits)} << (16 * lane);
     }
     return mask;
 #elif ARGLINE_BLOCKS_NEON
@@ -119,16 +117,15 @@ class Block64 {
   // 4, in `out` in that order: what with_bits() gives for 0x80, 0xC0, 0xE0
   // and 0xF0, found together.
   void with_top_bits(std::uint64_t (&out)[4]) const noexcept {
-#if ARGLINE_BLOCKS_SSE2
+#if ARGLINE_BLOCKS_LANES
     for (std::uint64_t& mask : out) mask = 0;
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      // Adding a byte to itself moves its next bit up to bit 7.
-      __m128i shifted = lanes_[lane];
+      Lane shifted = lanes_[lane];
       unsigned all = 0xFFFF;
       for (std::size_t k = 0; k < 4; ++k) {
-        all &= static_cast<unsigned>(_mm_movemask_epi8(shifted));
-        out[k] |= std::uint64_t{static_cast<std::uint16_t>(all)} << (16 * lane);
-        shifted = _mm_add_epi8(shifted, shifted);
+        all &= top_bits(shifted);
+        out[k] |= std::uint64_t{all} << (16 * lane);
+        shifted = doubled(shifted);
       }
     }
 #else
@@ -142,19 +139,18 @@ class Block64 {
   // The bytes that have every bit of `bits` set: with 0x80 the bytes of
   // 0x80 and above, with 0xC0 those of 0xC0 and above, and so on.
   std::uint64_t with_bits(unsigned char bits) const noexcept {
-#if ARGLINE_BLOCKS_SSE2
+#if ARGLINE_BLOCKS_LANES
     std::uint64_t mask = 0;
-    if (bits == 0x80) {  // the bits a movemask takes as they are
+    if (bits == 0x80) {  // the bits top_bits() takes as they are
       for (std::size_t lane = 0; lane < 4; ++lane) {
-        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lanes_[lane]))}
-                << (16 * lane);
+        mask |= std::uint64_t{top_bits(lanes_[lane])} << (16 * lane);
       }
       return mask;
     }
-    const __m128i pattern = _mm_set1_epi8(static_cast<char>(bits));
+    const Lane pattern = lane_of(bits);
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      const __m128i hits = _mm_cmpeq_epi8(_mm_and_si128(lanes_[lane], pattern), pattern);
-      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+      const Lane hits = equal_bytes(both(lanes_[lane], pattern), pattern);
+      mask |= std::uint64_t{top_bits(hits)} << (16 * lane);
     }
     return mask;
 #elif ARGLINE_BLOCKS_NEON
@@ -174,8 +170,8 @@ class Block64 {
   }
 
  private:
-#if ARGLINE_BLOCKS_SSE2
-  __m128i lanes_[4];
+#if ARGLINE_BLOCKS_LANES
+  Lane lanes_[4];
 #elif ARGLINE_BLOCKS_NEON
   uint8x16_t lanes_[4];
 
@@ -207,40 +203,39 @@ class Block64 {
 #endif
 };
 
-// Finds the bytes of a ByteList in blocks, with the list spread out once on
-// SSE2.
+// Finds the bytes of a ByteList in blocks, with the list spread out once
+// where there are lanes.
 // Up to four bytes cost four compares per 16 bytes, up to eight cost eight.
 class ByteFinder {
  public:
   // `list` must not be empty.
   explicit ByteFinder(const ByteList& list) noexcept : list_(list) {
-#if ARGLINE_BLOCKS_SSE2
+#if ARGLINE_BLOCKS_LANES
     wide_ = list.size() > 4;
     for (std::size_t i = 0; i < ByteList::kCapacity; ++i) {
       // Unused places repeat the first byte, which finds nothing new.
-      const unsigned char byte = list[i < list.size() ? i : 0];
-      spread_[i] = _mm_set1_epi8(static_cast<char>(byte));
+      spread_[i] = lane_of(list[i < list.size() ? i : 0]);
     }
 #endif
   }
 
   // The bytes of the 64 at `bytes` (all readable) that are in the list.
   std::uint64_t in_block(const char* bytes) const noexcept {
-#if ARGLINE_BLOCKS_SSE2
+#if ARGLINE_BLOCKS_LANES
     std::uint64_t mask = 0;
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * lane));
-      __m128i hits = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(block, spread_[0]), _mm_cmpeq_epi8(block, spread_[1])),
-          _mm_or_si128(_mm_cmpeq_epi8(block, spread_[2]), _mm_cmpeq_epi8(block, spread_[3])));
+      const Lane block = load_lane(bytes + 16 * lane);
+      Lane hits =
+          either(either(equal_bytes(block, spread_[0]), equal_bytes(block, spread_[1])),
+                 either(equal_bytes(block, spread_[2]), equal_bytes(block, spread_[3])));
       if (wide_) {
-        hits = _mm_or_si128(
+        hits = either(
             hits,
-            _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(block, spread_[4]), _mm_cmpeq_epi8(block, spread_[5])),
-                _mm_or_si128(_mm_cmpeq_epi8(block, spread_[6]), _mm_cmpeq_epi8(block, spread_[7]))));
+            either(
+                either(equal_bytes(block, spread_[4]), equal_bytes(block, spread_[5])),
+                either(equal_bytes(block, spread_[6]), equal_bytes(block, spread_[7]))));
       }
-      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * lane);
+      mask |= std::uint64_t{top_bits(hits)} << (16 * lane);
     }
     return mask;
 #else
@@ -259,10 +254,10 @@ class ByteFinder {
 
  private:
   ByteList list_;
-#if ARGLINE_BLOCKS_SSE2
+#if ARGLINE_BLOCKS_LANES
   // The list spread out once, and whether it takes the second four; the
   // other builds ask a Block64, which spreads the list as it goes.
-  __m128i spread_[ByteList::kCapacity];
+  Lane spread_[ByteList::kCapacity];
   bool wide_ = false;
 #endif
 };

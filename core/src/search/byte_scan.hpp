@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "search/byte_lanes.hpp"
 
 namespace argline::detail {
 
@@ -27,10 +25,8 @@ class ByteSet {
     if (count_ == kCapacity) return false;
     if (count_ == 0) bytes_.fill(byte);  // unused lanes repeat a real byte
     bytes_[count_++] = byte;
-#if defined(__SSE2__)
-    for (std::size_t i = 0; i < kCapacity; ++i) {
-      lanes_[i] = _mm_set1_epi8(static_cast<char>(bytes_[i]));
-    }
+#if ARGLINE_HAS_LANES
+    for (std::size_t i = 0; i < kCapacity; ++i) lanes_[i] = lane_of(bytes_[i]);
 #endif
     return true;
   }
@@ -40,21 +36,16 @@ class ByteSet {
   std::size_t find_in(std::string_view text, std::size_t from) const noexcept {
     const std::size_t size = text.size();
     const char* data = text.data();
-#if defined(__SSE2__)
+#if ARGLINE_HAS_LANES
     if (count_ > 0) {
       for (; from + 16 <= size; from += 16) {
-        const __m128i block =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lanes_[0]),
-                                                       _mm_cmpeq_epi8(block, lanes_[1])),
-                                          _mm_or_si128(_mm_cmpeq_epi8(block, lanes_[2]),
-                                                       _mm_cmpeq_epi8(block, lanes_[3])));
-        // movemask of the block itself gives the bytes of 0x80 and above.
-        const int mask = _mm_movemask_epi8(_mm_or_si128(hits, block));
-        if (mask != 0) {
-          return from +
-                 static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-        }
+        const Lane block = load_lane(data + from);
+        const Lane hits =
+            either(either(equal_bytes(block, lanes_[0]), equal_bytes(block, lanes_[1])),
+                   either(equal_bytes(block, lanes_[2]), equal_bytes(block, lanes_[3])));
+        // The top bits of the block itself are the bytes of 0x80 and above.
+        const unsigned mask = top_bits(either(hits, block));
+        if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
     }
 #endif
@@ -75,8 +66,8 @@ class ByteSet {
 
   std::array<unsigned char, kCapacity> bytes_{};
   std::size_t count_ = 0;
-#if defined(__SSE2__)
-  __m128i lanes_[kCapacity]{};
+#if ARGLINE_HAS_LANES
+  Lane lanes_[kCapacity]{};
 #endif
 };
 

@@ -39,13 +39,13 @@ class ShortTokenSearch {
 
   // `allowed` false never takes this path.
   ShortTokenSearch(std::span<const std::string_view> separators, bool allowed) noexcept {
-#if ARGLINE_BLOCKS_SSE2 || ARGLINE_BLOCKS_NEON
+#if ARGLINE_BLOCKS_LANES || ARGLINE_BLOCKS_NEON
     active_ = allowed && !separators.empty() && separators.size() <= kMostSeparators;
     for (std::size_t i = 0; active_ && i < separators.size(); ++i) {
       active_ = separators[i].size() == 1;
       if (!active_) break;
-#if ARGLINE_BLOCKS_SSE2
-      spread_[i] = _mm_set1_epi8(separators[i].front());
+#if ARGLINE_BLOCKS_LANES
+      spread_[i] = lane_of(static_cast<unsigned char>(separators[i].front()));
 #else
       spread_[i] = vdupq_n_u8(static_cast<unsigned char>(separators[i].front()));
 #endif
@@ -75,14 +75,11 @@ class ShortTokenSearch {
   // than an optional: this runs once per token, and the optional went
   // through memory.
   ARGLINE_ALWAYS_INLINE std::size_t find(std::string_view token) const noexcept {
-#if ARGLINE_BLOCKS_SSE2
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(token.data()));
+#if ARGLINE_BLOCKS_LANES
+    const Lane bytes = load_lane(token.data());
     const unsigned in_token = (1u << token.size()) - 1;
     for (std::size_t i = 0; i < count_; ++i) {
-      const unsigned hits =
-          static_cast<unsigned>(_mm_movemask_epi8(
-              _mm_cmpeq_epi8(bytes, spread_[i]))) &
-          in_token;
+      const unsigned hits = top_bits(equal_bytes(bytes, spread_[i])) & in_token;
       if (hits != 0) return static_cast<std::size_t>(std::countr_zero(hits));
     }
 #elif ARGLINE_BLOCKS_NEON
@@ -107,8 +104,8 @@ class ShortTokenSearch {
   }
 
  private:
-#if ARGLINE_BLOCKS_SSE2
-  __m128i spread_[kMostSeparators];
+#if ARGLINE_BLOCKS_LANES
+  Lane spread_[kMostSeparators];
 #elif ARGLINE_BLOCKS_NEON
   uint8x16_t spread_[kMostSeparators];
 #endif
