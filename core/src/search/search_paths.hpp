@@ -21,11 +21,11 @@ inline constexpr std::size_t kAlwaysOneByOne = SIZE_MAX;
 inline constexpr std::size_t kMostKeysCompared = 32;
 
 // Texts shorter than this are walked a character at a time. Compiled to
-// WebAssembly, where a block's bytes are compared a word at a time in
-// portable code, the block walk gains a text shorter than one block (64
-// bytes) little, and its code, the largest of the module, costs a process's
-// first call about a millisecond to compile: V8 compiles each function of
-// the module when it first runs, and most processes parse one short line.
+// WebAssembly, the block walk gains a text shorter than one block (64
+// bytes) little (5% at most, SIMD and all), and its code, the largest of the
+// module, costs a process's first call about 0.6 ms to compile:
+// V8 compiles each function of the module when it first runs, and most
+// processes parse one short line.
 #if defined(__wasm__)
 inline constexpr std::size_t kLeastWalkedByBlocks = 64;
 #else
