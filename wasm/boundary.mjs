@@ -170,22 +170,37 @@ function createModuleCall(host) {
     return instance;
   }
 
+  // The memory's size in bytes as the views see it. Only the module grows
+  // the memory, so only a call into it can have detached the views: until
+  // one has, they need no check.
+  let memoryBytes = 0;
+  let mayHaveGrown = true;
+
   function remap() {
     buffer = WebAssemblyMemoryPrototypeGetBuffer(memory);
     bytes = new NativeUint8Array(buffer);
     words32 = new NativeInt32Array(buffer);
+    memoryBytes = TypedArrayPrototypeGetLength(bytes);
+    mayHaveGrown = false;
   }
 
-  // The memory's bytes. Growing the memory detaches its buffer, whose views
-  // then have no length: only then are new views made.
-  function view() {
+  // Growing the memory detaches its buffer, whose views then have no
+  // length: only then are new views made.
+  function checkViews() {
+    if (!mayHaveGrown) return;
+    mayHaveGrown = false;
     if (TypedArrayPrototypeGetLength(bytes) === 0) remap();
+  }
+
+  // The memory's bytes.
+  function view() {
+    checkViews();
     return bytes;
   }
 
   // The memory as 32-bit words; the module aligns every block it hands out.
   function wordView() {
-    if (TypedArrayPrototypeGetLength(bytes) === 0) remap();
+    checkViews();
     return words32;
   }
 
@@ -198,6 +213,7 @@ function createModuleCall(host) {
     if (size > grown) throw outOfMemory();
     const block =
       (request === 0 ? wasm.argline_alloc(grown) : wasm.argline_realloc(request, grown)) >>> 0;
+    mayHaveGrown = true;
     if (block === 0) throw outOfMemory();
     request = block;
     capacity = grown;
@@ -295,6 +311,7 @@ function createModuleCall(host) {
       // callOnce and then binds the name to one of callOnce's parameters.
       const size = most > 256 ? most : 256;
       const block = wasm.argline_alloc(size) >>> 0;
+      mayHaveGrown = true;
       if (block === 0) throw outOfMemory();
       config = block;
       configCapacity = size;
@@ -341,7 +358,10 @@ function createModuleCall(host) {
   }
 
   function parseRequest(wasm, words) {
-    return wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse, requestId) >>> 0;
+    const response =
+      wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse, requestId) >>> 0;
+    mayHaveGrown = true;
+    return response;
   }
 
   // Any failure inside a call (a trap, memory that cannot grow, the host's
@@ -358,6 +378,7 @@ function createModuleCall(host) {
       let response = parsing
         ? parseRequest(wasm, words)
         : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words) >>> 0;
+      mayHaveGrown = true;
       if (response === NOT_KEPT) {
         // The module let that configuration go: it gets it whole.
         requestId = 0;
@@ -372,7 +393,8 @@ function createModuleCall(host) {
         input.keptId = result.words[CONFIG_ID_WORD];
         input.keptBy = wasm;
       }
-      if (TypedArrayPrototypeGetLength(view()) > kKeptMemory) {
+      checkViews();
+      if (memoryBytes > kKeptMemory) {
         instance = null;
       } else {
         if (capacity > kKeptCapacity) {
@@ -446,6 +468,7 @@ function createModuleCall(host) {
   // being filled asks for fresh ones.
   const kKeptWords = 1 << 12;
   let keptWords = new NativeInt32Array(64);
+  let keptWordsLength = 64;
   let wantFreshWords = false;
 
   // Up to this many bytes, a string's code units go through a list of
@@ -503,9 +526,12 @@ function createModuleCall(host) {
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
     let words = keptWords;
-    if (wantFreshWords || wordCount > TypedArrayPrototypeGetLength(keptWords)) {
+    if (wantFreshWords || wordCount > keptWordsLength) {
       words = new NativeInt32Array(wordCount);
-      if (!wantFreshWords && wordCount <= kKeptWords) keptWords = words;
+      if (!wantFreshWords && wordCount <= kKeptWords) {
+        keptWords = words;
+        keptWordsLength = wordCount;
+      }
     }
     for (let i = 0, at = wordsAt >> 2; i < wordCount; i++) words[i] = w[at + i];
     let owns;
