@@ -190,6 +190,33 @@ describe('the WebAssembly build beside the native addon', () => {
     }
   });
 
+  // The module's own search paths (lanes of sixteen bytes, a character walk
+  // below one block) against the native ones, on texts of up to a few
+  // blocks built of the pieces that matter: spaces, delimiters of one to
+  // four bytes, lone surrogates and NUL.
+  it('the same outcome for random texts and configurations', () => {
+    let seed = 20270103;
+    const random = () => {
+      seed = (seed * 1103515245 + 12345) >>> 0;
+      return seed / 2 ** 32;
+    };
+    const pick = (list) => list[Math.floor(random() * list.length)];
+    const some = (most, make) => Array.from({ length: Math.floor(random() * (most + 1)) }, make);
+    const delimiters = ['-', '--', '=', ':', '"', "'", '«', '»', '=>', '::', '--no-', 'é', '日', '😀', ''];
+    const pieces = [' ', ' ', '  ', '\t', 'a', 'key', 'x'.repeat(20), '\uD800', '\0', ...delimiters];
+    for (let i = 0; i < 3000; i++) {
+      const config = {
+        options: some(3, () => ({ name: pick(['a', 'cmd', '__text', 'é']) })),
+        prefixes: some(4, () => pick(delimiters)),
+        separators: some(4, () => pick(delimiters)),
+        quotes: some(3, () => (random() < 0.9 ? [pick(delimiters), pick(delimiters)] : [pick(delimiters)])),
+      };
+      const text = some(random() < 0.5 ? 8 : 80, () => pick(pieces)).join('');
+      const expected = outcome(() => native.parser(text, config));
+      assert.deepEqual(outcome(() => wasm.parser(text, config)), expected, JSON.stringify({ text, config }));
+    }
+  });
+
   it('texts of several MiB, one after another, come back whole', () => {
     for (const size of [1 << 20, 70 << 20, 1 << 20]) {
       const text = `${'é'.repeat(size / 2)} --k=v`;
