@@ -357,9 +357,16 @@ function createModuleCall(host) {
     return atHand ? 0 : shape[0];
   }
 
+  // The module's two calls, after either of which its memory may have grown.
   function parseRequest(wasm, words) {
     const response =
       wasm.argline_parse(request, textBytes, config, packedBytes, shapeAt, words, longest, keysUse, requestId) >>> 0;
+    mayHaveGrown = true;
+    return response;
+  }
+
+  function tokenizeRequest(wasm, words) {
+    const response = wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words) >>> 0;
     mayHaveGrown = true;
     return response;
   }
@@ -375,10 +382,7 @@ function createModuleCall(host) {
       const parsing = name === 'argline_parse';
       const words = writeRequest(wasm, text, packed, shape, parsing ? input : undefined);
       sentShape = null;
-      let response = parsing
-        ? parseRequest(wasm, words)
-        : wasm.argline_tokenize(request, textBytes, config, packedBytes, shapeAt, words) >>> 0;
-      mayHaveGrown = true;
+      let response = parsing ? parseRequest(wasm, words) : tokenizeRequest(wasm, words);
       if (response === NOT_KEPT) {
         // The module let that configuration go: it gets it whole.
         requestId = 0;

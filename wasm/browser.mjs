@@ -44,8 +44,8 @@ function lacksSimd() {
   }
 }
 
-// A failure to compile or start the module, told as what it is where the
-// engine has no SIMD: its own message names only a byte it cannot read.
+// A module that does not compile, told as what it is where the engine has
+// no SIMD: the engine's own message names only a byte it cannot read.
 function explained(error) {
   if (!lacksSimd()) return error;
   const lacking = new Error(
@@ -56,6 +56,12 @@ function explained(error) {
   lacking.code = 'ARGLINE_WASM_NOT_LOADED';
   lacking.cause = error;
   return lacking;
+}
+
+function compiling(promise) {
+  return promise.catch((error) => {
+    throw explained(error);
+  });
 }
 
 // What came back instead of a module: its type and first characters, so
@@ -78,7 +84,7 @@ async function fetched(source) {
 async function compile(source) {
   if (source instanceof WebAssembly.Module) return source;
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
-    return WebAssembly.compile(source);
+    return compiling(WebAssembly.compile(source));
   }
   const response =
     typeof Response !== 'undefined' && source instanceof Response ? source : await fetched(source);
@@ -86,11 +92,11 @@ async function compile(source) {
   if (!response.ok) throw notLoaded(where, `HTTP ${response.status} ${response.statusText}`.trim());
   try {
     if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
-      return await WebAssembly.compileStreaming(response);
+      return await compiling(WebAssembly.compileStreaming(response));
     }
     const bytes = new Uint8Array(await response.arrayBuffer());
     if (!magic.every((byte, i) => bytes[i] === byte)) throw notLoaded(where, describeBody(response, bytes));
-    return await WebAssembly.compile(bytes);
+    return await compiling(WebAssembly.compile(bytes));
   } catch (error) {
     if (error?.code === 'ARGLINE_WASM_NOT_LOADED') throw error;
     throw notLoaded(where, String(error?.message ?? error));
@@ -171,7 +177,7 @@ export function init(source) {
   })().catch((error) => {
     initializing = null;
     compiled = null;
-    throw explained(error);
+    throw error;
   });
   return initializing;
 }

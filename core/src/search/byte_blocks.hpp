@@ -225,16 +225,8 @@ class ByteFinder {
     std::uint64_t mask = 0;
     for (std::size_t lane = 0; lane < 4; ++lane) {
       const Lane block = load_lane(bytes + 16 * lane);
-      Lane hits =
-          either(either(equal_bytes(block, spread_[0]), equal_bytes(block, spread_[1])),
-                 either(equal_bytes(block, spread_[2]), equal_bytes(block, spread_[3])));
-      if (wide_) {
-        hits = either(
-            hits,
-            either(
-                either(equal_bytes(block, spread_[4]), equal_bytes(block, spread_[5])),
-                either(equal_bytes(block, spread_[6]), equal_bytes(block, spread_[7]))));
-      }
+      Lane hits = equal_any_of_four(block, spread_);
+      if (wide_) hits = either(hits, equal_any_of_four(block, spread_ + 4));
       mask |= std::uint64_t{top_bits(hits)} << (16 * lane);
     }
     return mask;

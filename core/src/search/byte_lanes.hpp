@@ -41,7 +41,7 @@ ARGLINE_ALWAYS_INLINE Lane both(Lane a, Lane b) noexcept { return _mm_and_si128(
 ARGLINE_ALWAYS_INLINE Lane doubled(Lane a) noexcept { return _mm_add_epi8(a, a); }
 // Bit 7 of byte i as bit i.
 ARGLINE_ALWAYS_INLINE unsigned top_bits(Lane a) noexcept {
-  return static_cast<unsigned>(_mm_movemask_epi8(a)) & 0xFFFFu;
+  return static_cast<unsigned>(_mm_movemask_epi8(a));
 }
 #else
 using Lane = v128_t;
@@ -63,6 +63,12 @@ ARGLINE_ALWAYS_INLINE unsigned top_bits(Lane a) noexcept {
   return static_cast<unsigned>(wasm_i8x16_bitmask(a));
 }
 #endif
+
+// The bytes of `block` equal to any of the four bytes spread out at `spread`.
+ARGLINE_ALWAYS_INLINE Lane equal_any_of_four(Lane block, const Lane* spread) noexcept {
+  return either(either(equal_bytes(block, spread[0]), equal_bytes(block, spread[1])),
+                either(equal_bytes(block, spread[2]), equal_bytes(block, spread[3])));
+}
 
 }  // namespace argline::detail
 

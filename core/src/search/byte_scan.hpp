@@ -40,11 +40,8 @@ class ByteSet {
     if (count_ > 0) {
       for (; from + 16 <= size; from += 16) {
         const Lane block = load_lane(data + from);
-        const Lane hits =
-            either(either(equal_bytes(block, lanes_[0]), equal_bytes(block, lanes_[1])),
-                   either(equal_bytes(block, lanes_[2]), equal_bytes(block, lanes_[3])));
         // The top bits of the block itself are the bytes of 0x80 and above.
-        const unsigned mask = top_bits(either(hits, block));
+        const unsigned mask = top_bits(either(equal_any_of_four(block, lanes_), block));
         if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask));
       }
     }
