@@ -1,10 +1,11 @@
 'use strict';
 
-// The WebAssembly glue's own UTF-8 code, which serves where the host has no
-// TextEncoder or TextDecoder (jsdom, some embedded engines): in a process
+// The WebAssembly glue's UTF-8 code. Its own code serves where the host has
+// no TextEncoder or TextDecoder (jsdom, some embedded engines): in a process
 // whose globals lack both from the start, it must write what the host's
 // encoder writes, lone surrogates as U+FFFD included, and the parser must
-// give what it gives everywhere else.
+// give what it gives everywhere else. Where the host has a decoder, a text
+// longer than one of its decodes is decoded in pieces.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -80,4 +81,17 @@ test('without the host codecs, the parser gives what it gives with them', needsF
     const expected = Object.entries(parser(line, config));
     assert.deepEqual(got[i].map(([key, value]) => [fromUnits(key), fromUnits(value)]), expected, JSON.stringify(line.slice(0, 40)));
   });
+});
+
+test('a text longer than one host decode comes back whole, with a character cut between pieces', async () => {
+  const { DECODE_PIECE, decode } = await import(pathToFileURL(path.join(root, 'wasm', 'utf8.mjs')).href);
+  // U+00E9 is two bytes: the first ends the first piece, the second starts the next.
+  const bytes = Buffer.alloc(DECODE_PIECE + 5, 'a');
+  bytes[DECODE_PIECE - 1] = 0xc3;
+  bytes[DECODE_PIECE] = 0xa9;
+  for (let round = 0; round < 2; round++) {
+    const text = decode(bytes, 0, bytes.length);
+    assert.equal(text.length, DECODE_PIECE + 4);
+    assert.equal(text.slice(DECODE_PIECE - 3, DECODE_PIECE + 4), 'aa\u00e9aaaa', `round ${round}`);
+  }
 });

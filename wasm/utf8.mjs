@@ -24,17 +24,20 @@ import {
 
 const encoder = NativeTextEncoder === undefined ? undefined : new NativeTextEncoder();
 // ignoreBOM keeps a leading U+FEFF, which the default decoder would drop.
-const decoder =
-  NativeTextDecoder === undefined ? undefined : new NativeTextDecoder('utf-8', { __proto__: null, ignoreBOM: true });
-const streamDecoder =
-  NativeTextDecoder === undefined ? undefined : new NativeTextDecoder('utf-8', { __proto__: null, ignoreBOM: true });
+// Each decoder is made when first needed: making one costs a process's
+// start about 0.1 ms in Node.js, and a short call makes its few strings
+// without one.
+const DECODER_OPTIONS = { __proto__: null, ignoreBOM: true };
+let decoder;
+let streamDecoder;
+const newDecoder = () => new NativeTextDecoder('utf-8', DECODER_OPTIONS);
 const STREAM = { __proto__: null, stream: true };
 
 // Hosts' decoders refuse some long inputs that make valid strings (Node.js
 // caps one decode near 512 MiB of bytes), so long texts are decoded in
 // pieces; the streaming decoder carries a character cut at a piece's end
 // over to the next.
-const DECODE_PIECE = 64 << 20;
+export const DECODE_PIECE = 64 << 20;
 
 // What the last encodeInto did, handed back in one object made once: its
 // caller reads it before the next call.
@@ -102,10 +105,12 @@ export function encodeInto(text, bytes, at, end, from = 0, range = undefined) {
 // The string of the UTF-8 bytes [start, end) of `bytes`, which the module
 // made of well-formed text.
 export function decode(bytes, start, end) {
-  if (decoder === undefined) return decodeOwn(bytes, start, end);
+  if (NativeTextDecoder === undefined) return decodeOwn(bytes, start, end);
   if (end - start <= DECODE_PIECE) {
+    decoder ??= newDecoder();
     return TextDecoderPrototypeDecode(decoder, bytesBetween(bytes, start, end));
   }
+  streamDecoder ??= newDecoder();
   let text = '';
   for (let at = start; at < end; at += DECODE_PIECE) {
     const piece = bytesBetween(bytes, at, end - at > DECODE_PIECE ? at + DECODE_PIECE : end);
