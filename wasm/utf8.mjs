@@ -24,9 +24,9 @@ import {
 
 const encoder = NativeTextEncoder === undefined ? undefined : new NativeTextEncoder();
 // ignoreBOM keeps a leading U+FEFF, which the default decoder would drop.
-// Each decoder is made when first needed: making one costs a process's
-// start about 0.1 ms in Node.js, and a short call makes its few strings
-// without one.
+// Each decoder is made when first needed: in Node.js, making the two at
+// load cost a process 0.26 to 0.35 ms, and a short call makes its few
+// strings without one.
 const DECODER_OPTIONS = { __proto__: null, ignoreBOM: true };
 let decoder;
 let streamDecoder;
