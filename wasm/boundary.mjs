@@ -575,7 +575,7 @@ function createModuleCall(host) {
     for (let i = 0; i < count; i++) {
       const offset = u32(w, response + 4 + 8 * i);
       const length = u32(w, response + 8 + 8 * i);
-      append(tokens, decode(b, text + offset, text + offset + length));
+      append(tokens, decodeAt(b, text + offset, text + offset + length));
     }
     return listAsArray(tokens);
   }

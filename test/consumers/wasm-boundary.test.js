@@ -403,6 +403,23 @@ describe('documented differences', () => {
   });
 });
 
+describe('tokenize', () => {
+  it('gives each token whole: ASCII or not, short or long, a lone surrogate as U+FFFD', () => {
+    const config = { options: [], prefixes: ['--'], separators: ['='], quotes: [['"', '"']] };
+    const listed = 'y'.repeat(64);
+    const checked = 'z'.repeat(300);
+    const long = 'x'.repeat(3000);
+    const longWide = '\u00e9'.repeat(1500);
+    const cases = [
+      ['a "b c" --d', ['a', 'b c', '--d']],
+      ['caf\u00e9 "x \u00e9" \u20ac \uD83D\uDE00', ['caf\u00e9', 'x \u00e9', '\u20ac', '\uD83D\uDE00']],
+      ['\uD800a b\uDC00', ['\uFFFDa', 'b\uFFFD']],
+      [`${listed} ${listed}\u00e9 ${checked} ${long} ${longWide}`, [listed, `${listed}\u00e9`, checked, long, longWide]],
+    ];
+    for (const [text, tokens] of cases) assert.deepEqual(wasm.tokenize(text, config), tokens, JSON.stringify(text.slice(0, 30)));
+  });
+});
+
 describe('the module', () => {
   it('imports nothing but WASI random_get, and exports the C interface', () => {
     const compiled = new WebAssembly.Module(fs.readFileSync(path.join(root, 'build', 'wasm', 'argline.wasm')));
