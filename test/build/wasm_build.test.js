@@ -2,7 +2,8 @@
 
 // The WebAssembly module is the same whatever else a machine has installed.
 // clang's driver runs Binaryen's wasm-opt on what it links whenever it finds
-// one on the PATH; this build tells it not to.
+// one, beside itself or on the PATH; this build tells it not to. Where
+// Binaryen is installed beside clang, the real one would run and fail.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
