@@ -30,6 +30,8 @@ struct Environment {
   KeptBuffer packed;
   // A long string's UTF-16 units, on their way to `text` or `packed`.
   KeptBuffer units;
+  // A result's UTF-8 strings as UTF-16 units, on their way to the host.
+  KeptBuffer wide;
   // Whether the last long text, and the last long packed configuration,
   // were ASCII (see read_string).
   bool long_text_ascii = true;

@@ -15,6 +15,7 @@
 #include "read_string.hpp"
 #include "report_error.hpp"
 #include "result.hpp"
+#include "utf8_to_utf16.hpp"
 
 namespace argline::addon {
 namespace {
@@ -34,15 +35,32 @@ Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   return std::span<std::int32_t>(static_cast<std::int32_t*>(data), length);
 }
 
-// A string of UTF-8 bytes, or of Latin-1 bytes, which the host copies
-// without decoding.
-Result<napi_value> make_string(napi_env env, std::string_view bytes, bool latin1 = false) {
+// A string of Latin-1 bytes, which the host copies as they are, or of valid
+// UTF-8 bytes, which are turned into UTF-16 in `wide` for the host to copy
+// in turn: the host's own decoding of UTF-8 takes two passes over the bytes
+// (one to measure, one to write), about twice the time of this one.
+Result<napi_value> make_string(napi_env env, std::string_view bytes, bool latin1,
+                               KeptBuffer& wide) {
+  constexpr const char* kFailed = "Failed to convert the value text into a JavaScript string";
+  if (latin1) {
+    return napi_call<napi_value>(
+        [&](napi_value* out) {
+          return napi_create_string_latin1(env, bytes.data(), bytes.size(), out);
+        },
+        kFailed);
+  }
+  // No character takes more units than bytes.
+  wide.reserve(sizeof(char16_t) * bytes.size());
+  auto* units = reinterpret_cast<char16_t*>(wide.data());
+  const std::size_t count = boundary::utf8_to_utf16(bytes.data(), bytes.size(), units);
   return napi_call<napi_value>(
       [&](napi_value* out) {
-        return latin1 ? napi_create_string_latin1(env, bytes.data(), bytes.size(), out)
-                      : napi_create_string_utf8(env, bytes.data(), bytes.size(), out);
+        // As many units as bytes: ASCII, which the host takes as it is.
+        return count == bytes.size()
+                   ? napi_create_string_latin1(env, bytes.data(), bytes.size(), out)
+                   : napi_create_string_utf16(env, units, count, out);
       },
-      "Failed to convert the value text into a JavaScript string");
+      kFailed);
 }
 
 Result<napi_value> make_words(napi_env env, const std::vector<std::int32_t>& words) {
@@ -88,11 +106,11 @@ Result<napi_value> make_list(napi_env env, std::span<const napi_value> values) {
 
 // A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
 template <typename Piece>
-Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece,
-                                    bool latin1 = false) {
+Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece, bool latin1,
+                                    KeptBuffer& wide) {
   std::vector<napi_value> strings(count);
   for (std::size_t i = 0; i < count; ++i) {
-    auto string = make_string(env, piece(i), latin1);
+    auto string = make_string(env, piece(i), latin1, wide);
     if (!string.ok()) return string;
     strings[i] = string.value();
   }
@@ -117,23 +135,23 @@ Result<napi_value> words_value(napi_env env, const CallWords& given) {
 // The result as the script takes it: its one string when it is one and its
 // words fit the caller's, else [words, strings, owns].
 Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& result,
-                                const CallWords& given) {
+                                const CallWords& given, KeptBuffer& wide) {
   const std::span<std::int32_t> words = given.words;
   const std::string_view bytes = result.bytes;
   const bool words_fit = result.words.size() <= words.size();
   if (words_fit) std::copy(result.words.begin(), result.words.end(), words.begin());
   if (result.string_ends.size() == 1 && result.own_strings.empty() && words_fit) {
-    return make_string(env, bytes, result.latin1);
+    return make_string(env, bytes, result.latin1, wide);
   }
   const auto& ends = result.string_ends;
   auto strings = make_string_list(env, ends.size(), [&](std::size_t i) {
     const std::size_t start = i == 0 ? 0 : ends[i - 1];
     return bytes.substr(start, ends[i] - start);
-  }, result.latin1);
+  }, result.latin1, wide);
   if (!strings.ok()) return strings;
   auto owns = make_string_list(env, result.own_strings.size(), [&](std::size_t i) {
     return std::string_view(result.own_strings[i]);
-  }, result.latin1);
+  }, result.latin1, wide);
   if (!owns.ok()) return owns;
   auto made = words_fit ? words_value(env, given) : make_words(env, result.words);
   if (!made.ok()) return made;
@@ -163,7 +181,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
     KeptBuffer& buffer;
     ~Trim() { buffer.trim(); }
   } trim_text{environment->text}, trim_packed{environment->packed},
-      trim_units{environment->units};
+      trim_units{environment->units}, trim_wide{environment->wide};
   // The words hold how the known keys are used, then the shape, in use as
   // far as its first word says. A call with no third argument uses the
   // shared ones.
@@ -207,7 +225,7 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
                           environment->max_string_bytes, result,
                           config->form_for(text.value(), seen), text.value(), known);
   result.words[boundary::kConfigIdWord] = static_cast<std::int32_t>(config->id);
-  auto value = result_value(env, result, given);
+  auto value = result_value(env, result, given, environment->wide);
   // Slots the script will not see are forgotten here too.
   if (!value.ok() && known != nullptr) known->clear();
   if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {

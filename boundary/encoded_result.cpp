@@ -175,7 +175,8 @@ class ResultWriter {
  public:
   ResultWriter(EncodedResult& into, std::size_t entries, std::size_t bytes, PieceForm form)
       : result_(into), form_(form) {
-    result_.latin1 = form == PieceForm::kLatin1;
+    // ASCII is Latin-1 too, which the host copies without decoding.
+    result_.latin1 = form == PieceForm::kLatin1 || form == PieceForm::kPlain;
     result_.bytes.clear();
     result_.string_ends.clear();
     result_.words.clear();

@@ -88,7 +88,8 @@ enum class PieceForm : std::uint8_t {
 struct EncodedResult {
   // Every piece, in order; the strings are consecutive ranges of it.
   std::string bytes;
-  // The bytes, and the own strings', are Latin-1 rather than UTF-8.
+  // The bytes, and the own strings', are Latin-1 (ASCII included) rather
+  // than UTF-8.
   bool latin1 = false;
   // Where each string ends in `bytes`.
   std::vector<std::size_t> string_ends;

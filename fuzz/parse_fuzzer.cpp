@@ -16,7 +16,8 @@
 // - where the map says it found a key or a value in the text, its bytes
 //   stand there;
 // - the result encoded for the JavaScript filler, decoded as the filler
-//   does, is the map, in every form the input allows.
+//   does, is the map, in every form the input allows; and UTF-8 pieces
+//   turned into UTF-16 for the host are what the plain decoding gives.
 // Crashes, leaks and undefined behaviour are caught by the sanitizers.
 
 #include <algorithm>
@@ -39,6 +40,7 @@
 #include "search/search_paths.hpp"
 #include "search/utf8_structure.hpp"
 #include "tokenize/token_walk.hpp"
+#include "utf8_to_utf16.hpp"
 
 namespace argline::fuzz {
 namespace {
@@ -386,6 +388,11 @@ void check_encoded(const FuzzInput& input, const CompiledConfig& compiled, std::
     // A key with a NUL ends the result there, with the entries before it.
     if (result.words[1] == 0) FUZZ_CHECK(entries == expected.size());
     FUZZ_CHECK(result.string_ends.size() == 1 && result.own_strings.empty());
+    if (!result.latin1) {
+      std::u16string wide(result.bytes.size(), u'\0');
+      wide.resize(boundary::utf8_to_utf16(result.bytes.data(), result.bytes.size(), wide.data()));
+      FUZZ_CHECK(wide == boundary::decoding::utf16_of(result.bytes));
+    }
     const boundary::decoding::Decoded got =
         boundary::decoding::decoded(result, compiled.config(), units, &fuzz_known_slots);
     for (std::size_t i = 0; i < entries; ++i) {
