@@ -41,7 +41,7 @@ import {
   createFiller,
   createKnownKeys,
 } from '../boundary/fill_result.mjs';
-import { decode, encodeInto } from './utf8.mjs';
+import { decode, decodeUtf16, encodeInto } from './utf8.mjs';
 import { instantiate as instantiateLater, newInstance as instantiateNow } from './instance.mjs';
 
 // How every host starts an instance (instance.mjs), for the entries.
@@ -146,6 +146,8 @@ function createModuleCall(host) {
   const kShortString = 2048;
   // argline_parse's answer for a configuration id the module no longer keeps.
   const NOT_KEPT = 1;
+  // The form of a response whose strings are UTF-16 code units, not UTF-8.
+  const UTF16_STRINGS = 1;
 
   let words32 = null;
   let buffer = null;
@@ -525,7 +527,8 @@ function createModuleCall(host) {
     const wordCount = u32(w, response + 4);
     const byteCount = u32(w, response + 8);
     const ownCount = u32(w, response + 12);
-    const ends = response + 16;
+    const wide = u32(w, response + 16) === UTF16_STRINGS;
+    const ends = response + 20;
     const wordsAt = ends + 4 * stringCount;
     const ownLengths = wordsAt + 4 * wordCount;
     const bytesAt = ownLengths + 4 * ownCount;
@@ -544,21 +547,21 @@ function createModuleCall(host) {
       let start = bytesAt + byteCount;
       for (let i = 0; i < ownCount; i++) {
         const end = start + u32(w, ownLengths + 4 * i);
-        append(owns, decodeAt(b, start, end));
+        append(owns, wide ? decodeUtf16(b, start, end) : decodeAt(b, start, end));
         start = end;
       }
     }
     delivered.words = words;
     delivered.owns = owns;
     if (stringCount === 1) {
-      delivered.strings = decodeAt(b, bytesAt, bytesAt + byteCount);
+      delivered.strings = wide ? decodeUtf16(b, bytesAt, bytesAt + byteCount) : decodeAt(b, bytesAt, bytesAt + byteCount);
       return delivered;
     }
     const strings = newList();
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
       const end = bytesAt + u32(w, ends + 4 * i);
-      append(strings, decodeAt(b, start, end));
+      append(strings, wide ? decodeUtf16(b, start, end) : decodeAt(b, start, end));
       start = end;
     }
     delivered.strings = strings;

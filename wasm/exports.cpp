@@ -6,9 +6,12 @@
 // argline_parse(text, text bytes, packed, packed bytes, shape, shape words,
 // longest string in bytes, boundary::KeysUse, configuration id) returns a
 // block of little-endian u32 words:
-//   string count s, word count w, byte count b, own string count o,
+//   string count s, word count w, byte count b, own string count o, form f,
 //   s string ends (byte offsets into the bytes), w result words,
 //   o own string lengths, b bytes, then the own strings' bytes.
+// The strings' bytes, the own strings' too, are UTF-8 with a form of
+// kUtf8Strings, and UTF-16LE code units with kUtf16Strings; ends and
+// lengths count bytes either way.
 // argline_tokenize(text, text bytes, packed, packed bytes, shape, shape
 // words) returns: token count, then each token's byte offset in the text
 // and its byte length.
@@ -40,6 +43,7 @@
 
 #include "config_cache.hpp"
 #include "encoded_result.hpp"
+#include "utf8_to_utf16.hpp"
 
 namespace argline::wasm {
 namespace {
@@ -108,10 +112,27 @@ class ResponseWriter {
   unsigned char* at_;
 };
 
-unsigned char* write_result(const boundary::EncodedResult& result) {
-  std::size_t own_bytes = 0;
-  for (const std::string& own : result.own_strings) own_bytes += own.size();
-  ResponseWriter response(4 * (4 + result.string_ends.size() + result.words.size() +
+// The forms of a response's strings.
+constexpr std::uint32_t kUtf8Strings = 0;
+constexpr std::uint32_t kUtf16Strings = 1;
+
+// The header's words: the four counts and the form.
+constexpr std::size_t kHeaderWords = 5;
+
+// Where each string of a UTF-16 response ends, and each own string's
+// length, kept for the next.
+std::vector<std::size_t> wide_string_ends;
+std::vector<std::size_t> wide_own_lengths;
+
+// The bytes of each own string, and of all of them.
+std::size_t own_bytes_of(const boundary::EncodedResult& result) {
+  std::size_t bytes = 0;
+  for (const std::string& own : result.own_strings) bytes += own.size();
+  return bytes;
+}
+
+unsigned char* write_utf8_result(const boundary::EncodedResult& result, std::size_t own_bytes) {
+  ResponseWriter response(4 * (kHeaderWords + result.string_ends.size() + result.words.size() +
                                result.own_strings.size()) +
                           result.bytes.size() + own_bytes);
   if (!response.ok()) return nullptr;
@@ -119,12 +140,68 @@ unsigned char* write_result(const boundary::EncodedResult& result) {
   response.number(result.words.size());
   response.number(result.bytes.size());
   response.number(result.own_strings.size());
+  response.number(kUtf8Strings);
   for (const std::size_t end : result.string_ends) response.number(end);
   response.words(result.words);
   for (const std::string& own : result.own_strings) response.number(own.size());
   response.bytes(result.bytes);
   for (const std::string& own : result.own_strings) response.bytes(own);
   return response.release();
+}
+
+// Every string, own strings included, as UTF-16 units, converted one by
+// one (each is whole characters) straight into the response; the ends and
+// lengths, known only then, are written after.
+unsigned char* write_utf16_result(const boundary::EncodedResult& result, std::size_t own_bytes) {
+  const std::size_t header_bytes =
+      4 * (kHeaderWords + result.string_ends.size() + result.words.size() +
+           result.own_strings.size());
+  // No character takes more UTF-16 units than UTF-8 bytes.
+  ResponseWriter response(header_bytes + 2 * (result.bytes.size() + own_bytes));
+  if (!response.ok()) return nullptr;
+  unsigned char* const start = response.release();
+  auto* const units = reinterpret_cast<char16_t*>(start + header_bytes);
+  std::size_t written = 0;
+  std::vector<std::size_t>& ends = wide_string_ends;
+  ends.clear();
+  std::size_t from = 0;
+  for (const std::size_t end : result.string_ends) {
+    written += boundary::utf8_to_utf16(result.bytes.data() + from, end - from, units + written);
+    ends.push_back(2 * written);
+    from = end;
+  }
+  const std::size_t string_bytes = 2 * written;
+  std::vector<std::size_t>& lengths = wide_own_lengths;
+  lengths.clear();
+  for (const std::string& own : result.own_strings) {
+    const std::size_t count = boundary::utf8_to_utf16(own.data(), own.size(), units + written);
+    lengths.push_back(2 * count);
+    written += count;
+  }
+  response.number(ends.size());
+  response.number(result.words.size());
+  response.number(string_bytes);
+  response.number(result.own_strings.size());
+  response.number(kUtf16Strings);
+  for (const std::size_t end : ends) response.number(end);
+  response.words(result.words);
+  for (const std::size_t length : lengths) response.number(length);
+  return start;
+}
+
+// A result's strings go as UTF-16 once any holds more than ASCII, which
+// the host copies where it would decode UTF-8 in two passes; ASCII it
+// reads from the bytes as they are. A result longer than one string of
+// pieces may be stays UTF-8: it does not take twice the room, and the host
+// decodes it in pieces.
+unsigned char* write_result(const boundary::EncodedResult& result) {
+  const std::size_t own_bytes = own_bytes_of(result);
+  bool ascii = boundary::is_plain(result.bytes);
+  for (const std::string& own : result.own_strings) ascii = ascii && boundary::is_plain(own);
+  if (ascii || result.bytes.size() + own_bytes > boundary::kStringBytes) {
+    return write_utf8_result(result, own_bytes);
+  }
+  return write_utf16_result(result, own_bytes);
 }
 
 unsigned char* write_tokens(std::string_view text, const std::vector<Token>& tokens) {

@@ -1,8 +1,9 @@
-// UTF-8 between JavaScript strings and the WebAssembly module's memory:
-// the host's TextEncoder and TextDecoder where it has them, and code of our
-// own where it does not (jsdom and some embedded engines lack them).
+// UTF-8 between JavaScript strings and the WebAssembly module's memory,
+// and the UTF-16 the module hands back for results beyond ASCII: the host's
+// TextEncoder and TextDecoder where it has them, and code of our own where
+// it does not (jsdom and some embedded engines lack them).
 // A lone surrogate is written as U+FFFD, as the host's encoder writes it;
-// what the module hands back is valid UTF-8.
+// what the module hands back is well-formed.
 //
 // Example:
 //   const { read, written } = encodeInto('héllo', bytes, 0, bytes.length);
@@ -31,6 +32,16 @@ const DECODER_OPTIONS = { __proto__: null, ignoreBOM: true };
 let decoder;
 let streamDecoder;
 const newDecoder = () => new NativeTextDecoder('utf-8', DECODER_OPTIONS);
+// Undefined until first needed, null where the host has no UTF-16 decoder.
+let unitsDecoder;
+function newUnitsDecoder() {
+  if (NativeTextDecoder === undefined) return null;
+  try {
+    return new NativeTextDecoder('utf-16le', DECODER_OPTIONS);
+  } catch {
+    return null;
+  }
+}
 const STREAM = { __proto__: null, stream: true };
 
 // Hosts' decoders refuse some long inputs that make valid strings (Node.js
@@ -157,4 +168,24 @@ function decodeOwn(bytes, start, end) {
   }
   flush();
   return text;
+}
+
+// The string of the UTF-16LE code units in bytes [start, end) of `bytes`,
+// an even count of them, which the module made of well-formed text and
+// sends so only for results of up to 16 MiB of UTF-8, well within one
+// host decode (see DECODE_PIECE). The host's decoder only copies them,
+// where decoding UTF-8 takes it two passes.
+export function decodeUtf16(bytes, start, end) {
+  if (unitsDecoder === undefined) unitsDecoder = newUnitsDecoder();
+  if (unitsDecoder !== null) return TextDecoderPrototypeDecode(unitsDecoder, bytesBetween(bytes, start, end));
+  let text = '';
+  let units = newList();
+  for (let p = start; p < end; p += 2) {
+    append(units, bytes[p] | (bytes[p + 1] << 8));
+    if (units.length >= UNITS_PER_PIECE) {
+      text += ReflectApply(StringFromCharCode, undefined, units);
+      units = newList();
+    }
+  }
+  return text + ReflectApply(StringFromCharCode, undefined, units);
 }

@@ -295,6 +295,26 @@ describe('an instance that fails inside a call', () => {
     });
   }
 
+  // A host whose strings are short: a key beyond its longest ends the
+  // result with a message of its own, after pieces beyond ASCII.
+  it('a key longer than the host makes fails with its name, after values beyond ASCII', async () => {
+    const { createParser } = await import('../../wasm/boundary.mjs');
+    const { parser } = createParser({
+      newInstance: () => instantiate().exports,
+      maxStringLength: 40,
+      isNativeError: util.types.isNativeError,
+      isProxy: util.types.isProxy,
+    });
+    const key = `${'日本'.repeat(10)}😀`;
+    // The message is cut to the host's longest string, after the name.
+    assert.throws(
+      () => parser(`--é=€ x --${key}=v`, cfg()),
+      (error) =>
+        error.code === 'GenericFailure' &&
+        error.message.startsWith(`Failed to set property with field \`${key}\`... (message cut`),
+    );
+  });
+
   it('an instance whose memory a large call grew is replaced, giving the memory back', async () => {
     const { parser, made } = await boundaryWith({ armed: false });
     parser('small', cfg());
