@@ -492,6 +492,13 @@ function createModuleCall(host) {
     return unitLists[length];
   }
 
+  // Longer ASCII strings are made from their bytes too, at about 2 ns a
+  // byte, only until this many bytes have been: the host's decoder takes a
+  // tenth of that, but making the first one costs a process some 0.1 ms,
+  // which one that parses a line or two would pay for nothing.
+  const kBytesMadeByHand = 1 << 15;
+  let bytesMadeByHand = 0;
+
   // Short ASCII strings, most results, are cheaper to make from their
   // bytes as code units than through a decoder.
   function decodeAt(b, start, end) {
@@ -507,7 +514,9 @@ function createModuleCall(host) {
       }
       return ReflectApply(StringFromCharCode, undefined, units);
     }
+    if (bytesMadeByHand > kBytesMadeByHand) return decode(b, start, end);
     for (let i = start; i < end; i++) if (b[i] >= 0x80) return decode(b, start, end);
+    bytesMadeByHand += length;
     return ReflectApply(StringFromCharCode, undefined, new NativeUint8Array(buffer, start, length));
   }
 
