@@ -30,6 +30,18 @@ function longLine(bytes) {
   return unit.repeat(Math.ceil(bytes / unit.length)).slice(0, bytes).trimEnd();
 }
 
+// Text beyond Latin-1, as a chat in Japanese or one full of emoji has:
+// short values and positional words of three- and four-byte characters,
+// 4,096 code units of it.
+const japaneseConfig = {
+  options: [{ name: 'who' }],
+  prefixes: ['--'],
+  separators: ['='],
+  quotes: [['「', '」']],
+};
+const japaneseUnit = '--名前=田中 「東京 都」 絵文字😀 --件名=会議 普通の言葉 ';
+const japaneseLine = japaneseUnit.repeat(Math.ceil(4096 / japaneseUnit.length)).slice(0, 4096).trimEnd();
+
 const manyOptionsLine = Array.from({ length: 2000 }, (_, i) => `--opt${i}=v${i}`).join(' ');
 
 // A wide configuration: every list 30 entries long, the ones that match last.
@@ -133,6 +145,7 @@ export const workloads = [
     inputs: commands,
   },
   { name: 'short line, 5,000 prefixes', text: shortLine, config: manyPrefixesConfig },
+  { name: '4,096 units of Japanese text', text: japaneseLine, config: japaneseConfig, throughput: true },
 ];
 
 // The (text, config) pairs of a workload, one per call in turn.
