@@ -65,6 +65,15 @@ std::optional<Occurrence> OccurrenceFinder::find_in_automaton(std::string_view t
   Occurrence best{trie[ByteTrie::kRoot].first_ending, 0, 0};
   std::size_t node = ByteTrie::kRoot;
   for (std::size_t at = 0; at < text.size() && best.index != 0; ++at) {
+    // At the root, a byte that starts no pattern leads back to it, and the
+    // root ends at most the empty pattern, counted above: such bytes are
+    // passed with one look each.
+    if (node == ByteTrie::kRoot) {
+      while (trie.child(ByteTrie::kRoot, static_cast<unsigned char>(text[at])) == npos) {
+        if (++at == text.size()) break;
+      }
+      if (at == text.size()) break;
+    }
     node = step(node, static_cast<unsigned char>(text[at]));
     std::size_t ending = trie[node].first_ending != npos ? node : links_[node].output;
     // Each pattern is met first at its first occurrence. A pattern met

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/bytes.hpp"
+
 namespace argline::detail {
 namespace {
 
@@ -86,7 +88,7 @@ std::size_t PrefixTree::find(std::string_view text, std::size_t offset) const no
     // No text ends inside a label: a label the text does not hold whole
     // ends the search.
     if (found.label_length > text.size() - at ||
-        !std::equal(found.label, found.label + found.label_length, text.data() + at)) {
+        !same_bytes(found.label, text.data() + at, found.label_length)) {
       break;
     }
     at += found.label_length;
