@@ -47,6 +47,9 @@
   FUNCTION(napi_create_string_latin1,                                                    \
            (napi_env env, const char* str, size_t length, napi_value* result),           \
            (env, str, length, result))                                                   \
+  FUNCTION(napi_create_string_utf16,                                                     \
+           (napi_env env, const char16_t* str, size_t length, napi_value* result),       \
+           (env, str, length, result))                                                   \
   FUNCTION(napi_create_string_utf8,                                                      \
            (napi_env env, const char* str, size_t length, napi_value* result),           \
            (env, str, length, result))                                                   \
