@@ -35,6 +35,11 @@ Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
   return std::span<std::int32_t>(static_cast<std::int32_t*>(data), length);
 }
 
+// A string of UTF-8 bytes longer than this is decoded by the host: its
+// UTF-16 would not fit the room kept from call to call, and would take as
+// much memory again as the string it makes.
+constexpr std::size_t kMostConvertedBytes = KeptBuffer::kMostKeptBytes / sizeof(char16_t);
+
 // A string of Latin-1 bytes, which the host copies as they are, or of valid
 // UTF-8 bytes, which are turned into UTF-16 in `wide` for the host to copy
 // in turn: the host's own decoding of UTF-8 takes two passes over the bytes
@@ -42,10 +47,11 @@ Result<std::span<std::int32_t>> int32_words(napi_env env, napi_value value) {
 Result<napi_value> make_string(napi_env env, std::string_view bytes, bool latin1,
                                KeptBuffer& wide) {
   constexpr const char* kFailed = "Failed to convert the value text into a JavaScript string";
-  if (latin1) {
+  if (latin1 || bytes.size() > kMostConvertedBytes) {
     return napi_call<napi_value>(
         [&](napi_value* out) {
-          return napi_create_string_latin1(env, bytes.data(), bytes.size(), out);
+          return latin1 ? napi_create_string_latin1(env, bytes.data(), bytes.size(), out)
+                        : napi_create_string_utf8(env, bytes.data(), bytes.size(), out);
         },
         kFailed);
   }

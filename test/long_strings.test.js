@@ -33,3 +33,13 @@ test('texts and configuration strings near the buffer size come back whole', () 
     }
   }
 });
+
+// A value that does not stand in the text (a joined one) comes back as a
+// string of its own; beyond Latin-1 it is converted to UTF-16 up to a size,
+// and decoded by the host beyond it. Both sides of that size come back whole.
+test('joined values of characters beyond Latin-1, short and of several MiB, come back whole', () => {
+  for (const count of [3, 3000, 3 << 20]) {
+    const half = `${'€'.repeat(count)}😀`;
+    assert.strictEqual(parser(`${half} ${half}`, none).__text, `${half} ${half}`, `${count} characters`);
+  }
+});
