@@ -124,7 +124,7 @@ constexpr std::size_t kHeaderWords = 5;
 std::vector<std::size_t> wide_string_ends;
 std::vector<std::size_t> wide_own_lengths;
 
-// The bytes of each own string, and of all of them.
+// The bytes of all the own strings.
 std::size_t own_bytes_of(const boundary::EncodedResult& result) {
   std::size_t bytes = 0;
   for (const std::string& own : result.own_strings) bytes += own.size();

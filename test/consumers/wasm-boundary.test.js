@@ -315,6 +315,25 @@ describe('an instance that fails inside a call', () => {
     );
   });
 
+  // ASCII strings of 65 bytes to 2 KiB are made by hand until a parser has
+  // made 32 KiB of them, and by the host's decoder after: a fresh parser
+  // goes past that point.
+  it('ASCII strings of a few hundred bytes come back whole before and after the host decoder takes over', async () => {
+    const { createParser } = await import('../../wasm/boundary.mjs');
+    const { parser } = createParser({
+      newInstance: () => instantiate().exports,
+      maxStringLength: require('node:buffer').constants.MAX_STRING_LENGTH,
+      isNativeError: util.types.isNativeError,
+      isProxy: util.types.isProxy,
+    });
+    const empty = { options: [], prefixes: [], separators: [], quotes: [] };
+    for (let call = 0; call < 200; call++) {
+      // Joined, so not a stretch of the text: a string of its own making.
+      const line = Array.from({ length: 40 }, (_, i) => `w${call}x${i}`).join(' ');
+      assert.equal(parser(line, empty).__text, line, `call ${call}`);
+    }
+  });
+
   it('an instance whose memory a large call grew is replaced, giving the memory back', async () => {
     const { parser, made } = await boundaryWith({ armed: false });
     parser('small', cfg());
