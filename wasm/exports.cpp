@@ -94,8 +94,12 @@ class ResponseWriter {
   unsigned char* release() { return start_; }
 
   void number(std::uint64_t value) {
-    const auto word = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) *at_++ = static_cast<unsigned char>(word >> shift);
+    number_at(at_, value);
+    at_ += 4;
+  }
+  // A number in place of one written before, `offset` bytes from the start.
+  void number_at_offset(std::size_t offset, std::uint64_t value) {
+    number_at(start_ + offset, value);
   }
   // WebAssembly's memory is little-endian, as number() writes them.
   void words(const std::vector<std::int32_t>& words) {
@@ -108,6 +112,11 @@ class ResponseWriter {
   }
 
  private:
+  static void number_at(unsigned char* at, std::uint64_t value) {
+    const auto word = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<unsigned char>(word >> shift);
+  }
+
   unsigned char* start_;
   unsigned char* at_;
 };
@@ -118,11 +127,6 @@ constexpr std::uint32_t kUtf16Strings = 1;
 
 // The header's words: the four counts and the form.
 constexpr std::size_t kHeaderWords = 5;
-
-// Where each string of a UTF-16 response ends, and each own string's
-// length, kept for the next.
-std::vector<std::size_t> wide_string_ends;
-std::vector<std::size_t> wide_own_lengths;
 
 // The bytes of all the own strings.
 std::size_t own_bytes_of(const boundary::EncodedResult& result) {
@@ -150,8 +154,8 @@ unsigned char* write_utf8_result(const boundary::EncodedResult& result, std::siz
 }
 
 // Every string, own strings included, as UTF-16 units, converted one by
-// one (each is whole characters) straight into the response; the ends and
-// lengths, known only then, are written after.
+// one (each is whole characters) straight into the response, behind the
+// header, which gets each end and length as the conversion finds it.
 unsigned char* write_utf16_result(const boundary::EncodedResult& result, std::size_t own_bytes) {
   const std::size_t header_bytes =
       4 * (kHeaderWords + result.string_ends.size() + result.words.size() +
@@ -159,34 +163,29 @@ unsigned char* write_utf16_result(const boundary::EncodedResult& result, std::si
   // No character takes more UTF-16 units than UTF-8 bytes.
   ResponseWriter response(header_bytes + 2 * (result.bytes.size() + own_bytes));
   if (!response.ok()) return nullptr;
-  unsigned char* const start = response.release();
-  auto* const units = reinterpret_cast<char16_t*>(start + header_bytes);
+  auto* const units = reinterpret_cast<char16_t*>(response.release() + header_bytes);
+  // The byte count, the third word, once it is known.
+  constexpr std::size_t kByteCountOffset = 8;
+  response.number(result.string_ends.size());
+  response.number(result.words.size());
+  response.number(0);
+  response.number(result.own_strings.size());
+  response.number(kUtf16Strings);
   std::size_t written = 0;
-  std::vector<std::size_t>& ends = wide_string_ends;
-  ends.clear();
   std::size_t from = 0;
   for (const std::size_t end : result.string_ends) {
     written += boundary::utf8_to_utf16(result.bytes.data() + from, end - from, units + written);
-    ends.push_back(2 * written);
+    response.number(2 * written);
     from = end;
   }
-  const std::size_t string_bytes = 2 * written;
-  std::vector<std::size_t>& lengths = wide_own_lengths;
-  lengths.clear();
+  response.number_at_offset(kByteCountOffset, 2 * written);
+  response.words(result.words);
   for (const std::string& own : result.own_strings) {
     const std::size_t count = boundary::utf8_to_utf16(own.data(), own.size(), units + written);
-    lengths.push_back(2 * count);
+    response.number(2 * count);
     written += count;
   }
-  response.number(ends.size());
-  response.number(result.words.size());
-  response.number(string_bytes);
-  response.number(result.own_strings.size());
-  response.number(kUtf16Strings);
-  for (const std::size_t end : ends) response.number(end);
-  response.words(result.words);
-  for (const std::size_t length : lengths) response.number(length);
-  return start;
+  return response.release();
 }
 
 // A result's strings go as UTF-16 once any holds more than ASCII, which
