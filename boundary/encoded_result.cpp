@@ -326,6 +326,13 @@ bool is_latin1(std::string_view text) noexcept {
 
 namespace {
 
+// Whether `source` points into `text`.
+bool stands_in(std::string_view text, const char* source) noexcept {
+  const auto at = reinterpret_cast<std::uintptr_t>(source);
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  return source != nullptr && at >= begin && at < begin + text.size();
+}
+
 // Whether the entry cannot be sent, so that it and every one after it are
 // dropped; `index` is its key's name index, or -1.
 bool entry_fails(const ParsedValues::Entry& entry, std::int32_t index, bool plain,
@@ -377,7 +384,10 @@ void encode_result(ParsedValues&& values, const KeyNames& names, std::size_t max
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& key = entries[i].first;
-    const std::int32_t index = names.find(key);
+    // A key that stands in the text came from an option token: it is sent
+    // as a known key or as where it stands, which the filler takes as
+    // cheaply, and only keys from elsewhere are looked for among the names.
+    const std::int32_t index = stands_in(text, sources[i].key) ? -1 : names.find(key);
     if (entry_fails(entries[i], index, plain, longest)) {
       sendable = i;
       break;

@@ -2,7 +2,9 @@
 // as pieces of a few strings, and the words that cut them apart (their
 // layout is written down with the code that reads them, fill_result.mjs).
 // Keys that are option names or "__text", which the reader already holds as
-// strings, come back as numbers, so that no key string is made twice.
+// strings, come back as numbers, so that no key string is made twice (a key
+// an option token spelled in the text is not looked for among them: it
+// comes back as a known key or as where it stands).
 #pragma once
 
 #include <cstddef>
