@@ -9,7 +9,9 @@ std::size_t utf8_to_utf16(const char* bytes, std::size_t count, char16_t* out) n
   constexpr std::uint64_t kTops = 0x8080808080808080u;
   char16_t* const start = out;
   std::size_t i = 0;
-  auto byte_at = [&](std::size_t at) { return std::uint32_t{static_cast<unsigned char>(bytes[at])}; };
+  auto byte_at = [&](std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(bytes[at])};
+  };
   while (i < count) {
     // ASCII, most of any text, eight bytes at a time.
     if (i + 8 <= count) {

@@ -134,13 +134,31 @@ export function decode(bytes, start, end) {
 // time: one String.fromCharCode per unit would make a rope of millions.
 const UNITS_PER_PIECE = 4096;
 
+// A string made of code units given one at a time.
+// A class, as a literal with a null prototype would keep its fields in a
+// dictionary; its own fields are defined, not set.
+class UnitString {
+  text = '';
+  units = newList();
+
+  addUnit(unit) {
+    append(this.units, unit);
+    if (this.units.length >= UNITS_PER_PIECE) this.#flush();
+  }
+
+  done() {
+    this.#flush();
+    return this.text;
+  }
+
+  #flush() {
+    this.text += ReflectApply(StringFromCharCode, undefined, this.units);
+    this.units = newList();
+  }
+}
+
 function decodeOwn(bytes, start, end) {
-  let text = '';
-  let units = newList();
-  const flush = () => {
-    text += ReflectApply(StringFromCharCode, undefined, units);
-    units = newList();
-  };
+  const made = new UnitString();
   for (let p = start; p < end; ) {
     const byte = bytes[p];
     let point;
@@ -159,15 +177,13 @@ function decodeOwn(bytes, start, end) {
     }
     if (point >= 0x10000) {
       point -= 0x10000;
-      append(units, 0xd800 + (point >> 10));
-      append(units, 0xdc00 + (point & 0x3ff));
+      made.addUnit(0xd800 + (point >> 10));
+      made.addUnit(0xdc00 + (point & 0x3ff));
     } else {
-      append(units, point);
+      made.addUnit(point);
     }
-    if (units.length >= UNITS_PER_PIECE) flush();
   }
-  flush();
-  return text;
+  return made.done();
 }
 
 // The string of the UTF-16LE code units in bytes [start, end) of `bytes`,
@@ -178,14 +194,7 @@ function decodeOwn(bytes, start, end) {
 export function decodeUtf16(bytes, start, end) {
   if (unitsDecoder === undefined) unitsDecoder = newUnitsDecoder();
   if (unitsDecoder !== null) return TextDecoderPrototypeDecode(unitsDecoder, bytesBetween(bytes, start, end));
-  let text = '';
-  let units = newList();
-  for (let p = start; p < end; p += 2) {
-    append(units, bytes[p] | (bytes[p + 1] << 8));
-    if (units.length >= UNITS_PER_PIECE) {
-      text += ReflectApply(StringFromCharCode, undefined, units);
-      units = newList();
-    }
-  }
-  return text + ReflectApply(StringFromCharCode, undefined, units);
+  const made = new UnitString();
+  for (let p = start; p < end; p += 2) made.addUnit(bytes[p] | (bytes[p + 1] << 8));
+  return made.done();
 }

@@ -69,8 +69,9 @@ std::optional<Occurrence> OccurrenceFinder::find_in_automaton(std::string_view t
     // root ends at most the empty pattern, counted above: such bytes are
     // passed with one look each.
     if (node == ByteTrie::kRoot) {
-      while (trie.child(ByteTrie::kRoot, static_cast<unsigned char>(text[at])) == npos) {
-        if (++at == text.size()) break;
+      while (at < text.size() &&
+             trie.child(ByteTrie::kRoot, static_cast<unsigned char>(text[at])) == npos) {
+        ++at;
       }
       if (at == text.size()) break;
     }
