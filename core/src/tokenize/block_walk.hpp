@@ -46,50 +46,75 @@ class BlockWalk {
   // Whether the delimiters allow the block walk; the text is checked apart.
   bool fits() const noexcept { return fits_; }
 
-  // Calls `on_token(Token)` for every token of `text`, in text order.
+  // Calls `on_token(Token)` for every token of `text`, in text order. Each
+  // turn of the one loop finds a token and hands it on from one place, so
+  // that a callback inlined here is inlined once.
   template <typename OnToken>
   void operator()(std::string_view text, OnToken&& on_token) const {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t token_start = 0;
-    std::size_t from = 0;  // where the block being walked starts
-    while (from < size) {
-      std::uint64_t stops = stops_.in_block_at(data, size, from);
-      std::size_t next_block = from + kBlockSize;
-      while (stops != 0) {
+    std::size_t from = 0;        // where the block being walked starts
+    std::size_t next_block = 0;  // where the next one starts
+    std::uint64_t stops = 0;     // the block's stops not yet looked at
+    // A quotation found right after a token: the token after that one.
+    Token quotation;
+    bool has_quotation = false;
+    for (;;) {
+      Token token;
+      if (has_quotation) {
+        has_quotation = false;
+        token = quotation;
+      } else if (stops == 0) {
+        from = next_block;
+        if (from < size) {
+          stops = stops_.in_block_at(data, size, from);
+          next_block = from + kBlockSize;
+          continue;
+        }
+        if (token_start >= size) return;
+        token = Token(data + token_start, size - token_start);
+        token_start = size;
+      } else {
         const std::size_t p = from + static_cast<std::size_t>(std::countr_zero(stops));
         stops &= stops - 1;
         const unsigned char byte = static_cast<unsigned char>(data[p]);
-        const std::size_t opened =
-            byte == ' ' && !space_opens_ ? PrefixMatcher::npos : open_matcher_.find(text, p);
+        const std::size_t opened = byte == ' ' && !space_opens_
+                                       ? PrefixMatcher::npos
+                                       : open_matcher_.find(text, p);
+        const std::size_t before = token_start;
         if (opened == PrefixMatcher::npos) {
-          if (byte == ' ') {
-            if (p > token_start) on_token(Token(data + token_start, p - token_start));
-            token_start = p + 1;
+          if (byte != ' ') continue;
+          token_start = p + 1;
+          if (p == before) continue;
+          token = Token(data + before, p - before);
+        } else {
+          const QuotePair& pair = pairs_[opened];
+          token_start = p + pair.open.size();
+          const std::size_t close = find_close(text, token_start, pair.close);
+          if (close == size) {  // unterminated: the content runs to the end
+            stops = 0;
+            next_block = size;
+          } else {
+            // Even when empty: an empty quotation is a token.
+            quotation = Token(data + token_start, close - token_start);
+            has_quotation = true;
+            token_start = close + pair.close.size();
+            if (token_start >= next_block) {  // classify again from after the close
+              stops = 0;
+              next_block = token_start;
+            } else {  // the close ends in this block, whose bits after it still hold
+              stops &= ~first_bits(token_start - from);
+            }
           }
-          continue;
+          // The token the quotation ends, if any; the quotation comes at the
+          // next turn.
+          if (p == before) continue;
+          token = Token(data + before, p - before);
         }
-        if (p > token_start) on_token(Token(data + token_start, p - token_start));
-        const QuotePair& pair = pairs_[opened];
-        token_start = p + pair.open.size();
-        const std::size_t close = find_close(text, token_start, pair.close);
-        if (close == size) {  // unterminated: the content runs to the end
-          next_block = size;
-          break;
-        }
-        // Even when empty: an empty quotation is a token.
-        on_token(Token(data + token_start, close - token_start));
-        token_start = close + pair.close.size();
-        if (token_start >= next_block) {  // classify again from after the close
-          next_block = token_start;
-          break;
-        }
-        // The close ends in this block, whose bits after it still hold.
-        stops &= ~first_bits(token_start - from);
       }
-      from = next_block;
+      on_token(token);
     }
-    if (token_start < size) on_token(Token(data + token_start, size - token_start));
   }
 
  private:
@@ -104,8 +129,8 @@ class BlockWalk {
     list.complete = list.bytes.add(' ');
     for (const QuotePair& pair : pairs) {
       if (!pair.open.empty()) {
-        list.complete =
-            list.bytes.add(static_cast<unsigned char>(pair.open.front())) && list.complete;
+        list.complete = list.bytes.add(static_cast<unsigned char>(pair.open.front())) &&
+                        list.complete;
       }
     }
     return list;
