@@ -22,10 +22,9 @@ inline constexpr std::size_t kMostKeysCompared = 32;
 
 // Texts shorter than this are walked a character at a time. Compiled to
 // WebAssembly, the block walk gains a text shorter than one block (64
-// bytes) little (5% at most, SIMD and all), and its code, the largest of the
-// module, costs a process's first call about 0.6 ms to compile:
-// V8 compiles each function of the module when it first runs, and most
-// processes parse one short line.
+// bytes) little (5% at most, SIMD and all), and its code costs a process's
+// first call more to compile: V8 compiles each function of the module when
+// it first runs, and most processes parse one short line.
 #if defined(__wasm__)
 inline constexpr std::size_t kLeastWalkedByBlocks = 64;
 #else
