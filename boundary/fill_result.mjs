@@ -53,6 +53,7 @@ import {
   newList,
   ObjectHasOwn,
   ObjectPrototype,
+  ReflectDefineProperty,
   ReflectGetOwnPropertyDescriptor,
   StringPrototypeSlice,
 } from './primordials.mjs';
@@ -74,6 +75,26 @@ function strictAssign(result, key, value) {
     if (inherited !== undefined && (ObjectHasOwn(inherited, 'get') ? inherited.set === undefined : !inherited.writable)) return;
   }
   result[key] = value;
+}
+
+// The result's maker. What it makes is a plain object: its prototype is
+// Object.prototype, its constructor Object, and a host names it Object. V8
+// gives the objects of such a function room for ten properties in the
+// object itself, where `{}` has four, and moves an object whose properties
+// are set by computed keys to a slow dictionary once it holds a dozen or
+// so outside itself: a result of up to 25 keys stays fast (19 from `{}`),
+// and one of 5 to 10 keys needs no second allocation. V8 keeps that room
+// only as far as the first few objects used it, so a few are made with ten
+// properties at load, defined rather than set, so that no setter of the
+// caller's on Object.prototype runs.
+const PlainObject = function Object() {};
+PlainObject.prototype = ObjectPrototype;
+const PLAIN_OBJECT_ROOM = 10;
+for (let made = 0; made < 8; made++) {
+  const object = new PlainObject();
+  for (let i = 0; i < PLAIN_OBJECT_ROOM; i++) {
+    ReflectDefineProperty(object, `room${i}`, { __proto__: null, value: i, writable: true, enumerable: true, configurable: true });
+  }
 }
 
 // How a call's result uses the known keys, which the call says to the
@@ -123,7 +144,7 @@ export function createFiller(fail, sloppyAssign = undefined, known = createKnown
   // `strings` is the one string, or a list of them; `owns` the long values'
   // strings, or undefined when there are none; `source` the text of the call.
   return function fill(strings, words, names, owns, source) {
-    const result = {};
+    const result = new PlainObject();
     const count = words[0];
     const list = typeof strings === 'string' ? null : strings;
     let next = 1;
