@@ -308,3 +308,36 @@ test.describe('calls', () => {
     assertPlainResult(detached('--a=1 x', cfg()), expected);
   });
 });
+
+test.describe('the result object', () => {
+  // Bun's node:inspector has no Runtime domain; every other host here has.
+  const inspectable = process.versions.bun === undefined;
+
+  test('is an Object to every view a host gives of it, whatever its size', async () => {
+    const util = require('node:util');
+    let session = null;
+    let post = null;
+    if (inspectable) {
+      session = new (require('node:inspector').Session)();
+      session.connect();
+      post = (method, params) =>
+        new Promise((resolve, reject) => session.post(method, params, (error, reply) => (error ? reject(error) : resolve(reply))));
+    }
+    try {
+      for (const count of [1, 12, 24, 40]) {
+        const text = Array.from({ length: count }, (_, i) => `--k${i}=v`).join(' ');
+        const result = parser(text, cfg());
+        assert.strictEqual(result.constructor, Object);
+        assert.strictEqual(Object.prototype.toString.call(result), '[object Object]');
+        assert.match(util.inspect(result), /^\{/);
+        if (post === null) continue;
+        globalThis.resultSeenByInspector = result;
+        const { result: remote } = await post('Runtime.evaluate', { expression: 'globalThis.resultSeenByInspector' });
+        assert.strictEqual(remote.className, 'Object', `${count} keys`);
+      }
+    } finally {
+      delete globalThis.resultSeenByInspector;
+      session?.disconnect();
+    }
+  });
+});
