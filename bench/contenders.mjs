@@ -79,8 +79,18 @@ function planOf(text, config, turn) {
   return { keys, string, starts, ends, turn };
 }
 
+// The floor makes its objects as argline's filler does (a plain-object
+// constructor whose objects V8 gives room for ten properties, kept by ten
+// made at load), so that the floor stays the least a result costs.
+const PlainObject = function Object() {};
+PlainObject.prototype = Object.prototype;
+for (let made = 0; made < 8; made++) {
+  const object = new PlainObject();
+  for (let i = 0; i < 10; i++) object[`room${i}`] = i;
+}
+
 function fromPlan(plan, string) {
-  const result = {};
+  const result = new PlainObject();
   const { keys, starts, ends } = plan;
   for (let i = 0; i < keys.length; i++) result[keys[i]] = string.slice(starts[i], ends[i]);
   return result;
