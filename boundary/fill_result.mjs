@@ -82,15 +82,15 @@ function strictAssign(result, key, value) {
 // gives the objects of such a function room for ten properties in the
 // object itself, where `{}` has four, and moves an object whose properties
 // are set by computed keys to a slow dictionary once it holds a dozen or
-// so outside itself: a result of up to 25 keys stays fast (19 from `{}`),
-// and one of 5 to 10 keys needs no second allocation. V8 keeps that room
-// only as far as the first few objects used it, so a few are made with ten
-// properties at load, defined rather than set, so that no setter of the
-// caller's on Object.prototype runs.
+// so outside itself: a result of up to 25 keys stays fast (19 from `{}`).
+// V8 keeps that room only as far as the first seven objects used it, so
+// eight are made at load with ten properties each, defined rather than set,
+// so that no setter of the caller's on Object.prototype runs.
 const PlainObject = function Object() {};
 PlainObject.prototype = ObjectPrototype;
 const PLAIN_OBJECT_ROOM = 10;
-for (let made = 0; made < 8; made++) {
+const OBJECTS_THAT_KEEP_ROOM = 8;
+for (let made = 0; made < OBJECTS_THAT_KEEP_ROOM; made++) {
   const object = new PlainObject();
   for (let i = 0; i < PLAIN_OBJECT_ROOM; i++) {
     ReflectDefineProperty(object, `room${i}`, { __proto__: null, value: i, writable: true, enumerable: true, configurable: true });
