@@ -1,7 +1,6 @@
 #include "encoded_result.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -18,6 +17,14 @@ namespace {
 // Linear search beats hashing for the few names most configurations have.
 constexpr std::size_t kMostNamesSearchedInOrder = 16;
 
+// How many bytes of `tops` are 0x80, where every byte is 0x80 or 0: one
+// multiply adds the eight bits, moved down to the bottom of their bytes, in
+// the top byte. A popcount would do, but without the instruction, which
+// x86-64 does not promise, it is a call.
+constexpr std::size_t count_top_bits(std::uint64_t tops) noexcept {
+  return static_cast<std::size_t>(((tops >> 7) * 0x0101010101010101u) >> 56);
+}
+
 // The UTF-16 code units of valid UTF-8: one per character, two for a
 // character of four bytes, that is, one per byte but continuation bytes,
 // plus one per lead byte of four. Eight bytes at a time: a continuation byte
@@ -33,8 +40,8 @@ std::size_t utf16_units(std::string_view text) {
     if ((word & kTops) == 0) continue;
     const std::uint64_t continuations = word & ~(word << 1) & kTops;
     const std::uint64_t four_byte_leads = word & (word << 1) & (word << 2) & (word << 3) & kTops;
-    units -= static_cast<std::size_t>(std::popcount(continuations));
-    units += static_cast<std::size_t>(std::popcount(four_byte_leads));
+    units -= count_top_bits(continuations);
+    units += count_top_bits(four_byte_leads);
   }
   for (; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
