@@ -9,6 +9,7 @@ import { Lexer, Parser, PrefixedStrategy } from '@sapphire/lexure';
 import { buildFloor } from './floor/build.mjs';
 import { buildBaseline } from './baseline.mjs';
 import { inputsOf } from './workloads.mjs';
+import { PlainObject } from '../boundary/fill_result.mjs';
 import { parseArgsStringToArgv } from 'string-argv';
 import yargsParser from 'yargs-parser';
 import minimist from 'minimist';
@@ -79,16 +80,8 @@ function planOf(text, config, turn) {
   return { keys, string, starts, ends, turn };
 }
 
-// The floor makes its objects as argline's filler does (a plain-object
-// constructor whose objects V8 gives room for ten properties, kept by ten
-// made at load), so that the floor stays the least a result costs.
-const PlainObject = function Object() {};
-PlainObject.prototype = Object.prototype;
-for (let made = 0; made < 8; made++) {
-  const object = new PlainObject();
-  for (let i = 0; i < 10; i++) object[`room${i}`] = i;
-}
-
+// The floor makes its objects with argline's own maker, so that it stays
+// the least a result costs.
 function fromPlan(plan, string) {
   const result = new PlainObject();
   const { keys, starts, ends } = plan;

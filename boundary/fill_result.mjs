@@ -85,15 +85,17 @@ function strictAssign(result, key, value) {
 // so outside itself: a result of up to 25 keys stays fast (19 from `{}`).
 // V8 keeps that room only as far as the first seven objects used it, so
 // eight are made at load with ten properties each, defined rather than set,
-// so that no setter of the caller's on Object.prototype runs.
-const PlainObject = function Object() {};
+// so that no setter of the caller's on Object.prototype runs. The bench's
+// floor makes its objects with it too.
+export const PlainObject = function Object() {};
 PlainObject.prototype = ObjectPrototype;
 const PLAIN_OBJECT_ROOM = 10;
 const OBJECTS_THAT_KEEP_ROOM = 8;
 for (let made = 0; made < OBJECTS_THAT_KEEP_ROOM; made++) {
   const object = new PlainObject();
   for (let i = 0; i < PLAIN_OBJECT_ROOM; i++) {
-    ReflectDefineProperty(object, `room${i}`, { __proto__: null, value: i, writable: true, enumerable: true, configurable: true });
+    const field = { __proto__: null, value: i, writable: true, enumerable: true, configurable: true };
+    ReflectDefineProperty(object, `room${i}`, field);
   }
 }
 

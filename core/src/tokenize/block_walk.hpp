@@ -57,7 +57,8 @@ class BlockWalk {
     std::size_t from = 0;        // where the block being walked starts
     std::size_t next_block = 0;  // where the next one starts
     std::uint64_t stops = 0;     // the block's stops not yet looked at
-    // A quotation found right after a token: the token after that one.
+    // A quotation found, handed on at the next turn: after the token it
+    // ends, if any, has been.
     Token quotation;
     bool has_quotation = false;
     for (;;) {
