@@ -6,7 +6,6 @@
 // is still found at run time where the package is installed: beside this
 // file when it is not bundled, or, from a bundle, in the package that the
 // app in the working directory has installed.
-const { load } = require('./load.js');
-const { requirePrebuiltAtRunTime } = require('./native.js');
+const { load, requirePrebuiltAtRunTime } = require('./load.js');
 
 module.exports = load(requirePrebuiltAtRunTime);

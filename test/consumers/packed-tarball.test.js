@@ -144,7 +144,7 @@ function moduleStatusNames() {
 
 // The codes of the package's own errors, as its scripts set them.
 function packageOwnCodes() {
-  const scripts = ['index.js', 'load.js', 'native.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
+  const scripts = ['index.js', 'load.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
     .filter((file) => /\.m?js$/.test(file));
   const codes = new Set();
   for (const file of scripts) {
@@ -182,7 +182,7 @@ describe('the packed tarball', () => {
     t.diagnostic(
       `${path.basename(tarball)}: ${size} bytes (${unpackedSize} unpacked), ${packedFiles.length} files:\n${packedFiles.join('\n')}`,
     );
-    for (const file of ['LICENSE', 'README.md', 'package.json', 'index.js', 'native.js', 'index.mjs', 'index.d.ts',
+    for (const file of ['LICENSE', 'README.md', 'package.json', 'index.js', 'load.js', 'index.mjs', 'index.d.ts',
       'index.d.mts', 'CMakeLists.txt', 'cmake/install-rules.cmake', 'core/CMakeLists.txt', 'core/src/run_parser.cpp',
       'core/include/argline.hpp', 'addon/CMakeLists.txt', 'addon/exports.map', 'addon/module.cpp', 'wasm/argline.wasm', 'wasm/argline-bytes.js', 'wasm/index.js',
       'wasm/browser.mjs', 'wasm/boundary.mjs']) {

@@ -381,7 +381,7 @@ describe('the package entry chooses a build', () => {
       // The package's scripts, with the boundary and whatever ES modules it imports.
       const modulesIn = (folder) =>
         fs.readdirSync(path.join(root, folder)).filter((file) => file.endsWith('.mjs')).map((file) => `${folder}/${file}`);
-      const scripts = ['index.js', 'load.js', 'native.js', 'prebuilt.js', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', 'wasm/sloppy_assign.js', 'wasm/random.js', ...modulesIn('wasm'), ...modulesIn('boundary')];
+      const scripts = ['index.js', 'load.js', 'bundle-safe.mjs', 'index.mjs', 'wasm/index.js', 'wasm/boundary.cjs', ...modulesIn('wasm'), ...modulesIn('boundary')];
       for (const file of scripts) {
         fs.mkdirSync(path.dirname(path.join(copy, file)), { recursive: true });
         fs.copyFileSync(path.join(root, file), path.join(copy, file));
@@ -472,29 +472,83 @@ describe('the module', () => {
 });
 
 describe('random bytes for the module, without node:crypto where the kernel gives them', () => {
-  const { fillRandom } = require('../../wasm/random.js');
-  const { mock } = require('node:test');
-
-  it('fills every byte from the random device, and from node:crypto where there is none', (t) => {
-    const sizes = [1, 16, 65536];
-    const filled = (size) => {
-      const bytes = new Uint8Array(size);
-      fillRandom(bytes);
-      return bytes;
+  // A process that loads the WebAssembly build and calls it once, with
+  // node:fs's reads of the random device watched (or made to fail) by a
+  // script required first; it prints what the call gave or threw, what the
+  // device gave, whether its file was closed, and whether node:crypto was
+  // loaded.
+  const watcher = `
+    const fs = require('node:fs');
+    const mode = process.env.RANDOM_MODE;
+    const { openSync, readSync, closeSync } = fs;
+    const seen = { bytes: [], open: 0 };
+    let device = -1;
+    fs.openSync = (file, ...rest) => {
+      if (file !== '/dev/urandom') return openSync(file, ...rest);
+      if (mode === 'missing') throw Object.assign(new Error('no such file'), { code: 'ENOENT' });
+      device = openSync(file, ...rest);
+      seen.open++;
+      return device;
     };
-    for (const size of sizes) {
-      const [a, b] = [filled(size), filled(size)];
-      // 16 random bytes twice alike, or all zero, is not chance.
-      if (size >= 16) assert.notDeepEqual(a, b);
-      if (size >= 16) assert.ok(a.some((byte) => byte !== 0));
-    }
-    const opened = mock.method(fs, 'openSync', () => {
-      throw Object.assign(new Error('no such file'), { code: 'ENOENT' });
+    fs.readSync = (fd, buffer, offset, length, position) => {
+      if (fd !== device) return readSync(fd, buffer, offset, length, position);
+      if (mode === 'empty') return 0;
+      const read = readSync(fd, buffer, offset, length, position);
+      seen.bytes.push(...buffer.subarray(offset, offset + read));
+      return read;
+    };
+    fs.closeSync = (fd) => {
+      if (fd === device) seen.open--;
+      return closeSync(fd);
+    };
+    process.on('exit', () => {
+      console.log(JSON.stringify({ ...globalThis.outcome, seen, crypto: process.moduleLoadList.includes('NativeModule crypto') }));
     });
-    t.after(() => opened.mock.restore());
-    const bytes = filled(64);
-    assert.equal(opened.mock.callCount(), 1);
-    assert.ok(bytes.some((byte) => byte !== 0));
+  `;
+  // Enough keys that the module hashes them, which draws the seed.
+  const caller = `
+    const { parser } = require(${JSON.stringify(path.join(root, 'wasm', 'index.js'))});
+    const text = Array.from({ length: 200 }, (_, i) => '--k' + i + '=v').join(' ');
+    try {
+      const result = parser(text, { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
+      globalThis.outcome = { keys: Object.keys(result).length, last: result.k199 };
+    } catch (error) {
+      globalThis.outcome = { thrown: error.message };
+    }
+  `;
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'argline-random-'));
+  process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
+  // Script files: node -e loads node:crypto itself.
+  fs.writeFileSync(path.join(folder, 'watch.js'), watcher);
+  fs.writeFileSync(path.join(folder, 'call.js'), caller);
+  const run = (mode) =>
+    JSON.parse(
+      execFileSync(process.execPath, ['--require', path.join(folder, 'watch.js'), path.join(folder, 'call.js')], {
+        encoding: 'utf8',
+        env: { ...process.env, RANDOM_MODE: mode },
+      }),
+    );
+
+  it('seeds each process from the random device, closes it, and leaves node:crypto unloaded', () => {
+    const [first, second] = [run('watch'), run('watch')];
+    for (const outcome of [first, second]) {
+      assert.deepEqual([outcome.keys, outcome.last], [200, 'v']);
+      assert.equal(outcome.crypto, false);
+      assert.equal(outcome.seen.open, 0);
+      assert.ok(outcome.seen.bytes.length >= 16);
+    }
+    // 16 random bytes twice alike, or all zero, is not chance.
+    assert.notDeepEqual(first.seen.bytes, second.seen.bytes);
+    assert.ok(first.seen.bytes.some((byte) => byte !== 0));
+  });
+
+  it('takes node:crypto where there is no random device, and fails the call where the device gives nothing', () => {
+    const missing = run('missing');
+    assert.deepEqual([missing.keys, missing.last], [200, 'v']);
+    assert.equal(missing.crypto, true);
+    const empty = run('empty');
+    assert.equal(empty.thrown, 'argline: /dev/urandom gave no bytes');
+    assert.equal(empty.seen.open, 0);
   });
 
   it('loading the WebAssembly build, and its first call, do not load node:crypto', () => {
