@@ -21,9 +21,16 @@
 // Example:
 //   module.exports = load(requirePrebuilt); // { parser, backend, init }
 const fs = require('node:fs');
-const { createRequire } = require('node:module');
 const path = require('node:path');
 const { fileURLToPath } = require('node:url');
+
+// node:module is loaded only where a binary's path is known at run time
+// alone (a source build, a bundle): it costs a process some 0.15 ms, which
+// an installed package, whose entry requires its prebuilt binary by a
+// literal path, then does not pay.
+function createRequire(file) {
+  return require('node:module').createRequire(file);
+}
 
 // Loads a binary whose path is only known at run time, through Node.js's
 // own module loader (so that it is cached like any required module).
