@@ -192,17 +192,28 @@ export function createReader(host) {
     return value.length;
   }
 
+  // A read that already differs from its base (always, the first time a
+  // process reads) reads every element as it is: the runs that compare
+  // are then not even compiled.
   function readTextList(value, writer) {
     const length = listLength(value, writer);
     writer.count(length);
-    let index = writer.matchTexts(value, length);
-    if (index < length) writer.text(readText(writer.takeUnmatched()));
-    for (index++; index < length; index++) writer.text(readText(value[index]));
+    let index = 0;
+    if (writer.same) {
+      index = writer.matchTexts(value, length);
+      if (index < length) writer.text(readText(writer.takeUnmatched()));
+      index++;
+    }
+    for (; index < length; index++) writer.text(readText(value[index]));
   }
 
   function readQuotes(value, writer) {
     const length = listLength(value, writer);
     writer.count(length);
+    if (!writer.same) {
+      for (let index = 0; index < length; index++) readTextList(value[index], writer);
+      return;
+    }
     let index = writer.matchQuotes(value, length);
     if (index === length) return;
     // The entry the run stopped in, read as far as the run read it.
