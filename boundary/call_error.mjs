@@ -91,6 +91,12 @@ export function wellFormed(text) {
   if (StringPrototypeToWellFormed !== undefined) {
     return StringPrototypeIsWellFormed(text) ? text : StringPrototypeToWellFormed(text);
   }
+  return madeWellFormed(text);
+}
+
+// The same, for hosts without String.prototype.toWellFormed: a function of
+// its own, which the others never compile.
+function madeWellFormed(text) {
   let made = '';
   let from = 0;
   for (let i = 0; i < text.length; i++) {

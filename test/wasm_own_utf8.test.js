@@ -95,3 +95,40 @@ test('a text longer than one host decode comes back whole, with a character cut 
     assert.equal(text.slice(DECODE_PIECE - 3, DECODE_PIECE + 4), 'aa\u00e9aaaa', `round ${round}`);
   }
 });
+
+// Engines older than String.prototype.toWellFormed (Safari before 16.4, say)
+// get the boundary's own loop for option names and messages, which must make
+// of a lone surrogate what the host's method makes.
+test('without toWellFormed, option names and messages with lone surrogates come out as everywhere else', needsFreshProcess, () => {
+  // Each case's outcome as code units, so that lone surrogates survive JSON:
+  // the entries of a result whose keys are option names, and the message of
+  // an error that names a function.
+  const cases = `(parser) => {
+    const units = (text) => Array.from({ length: text.length }, (_, i) => text.charCodeAt(i));
+    const named = (name) => Object.defineProperty(() => {}, 'name', { value: name });
+    const config = (options) => ({ options, prefixes: ['--'], separators: ['='], quotes: [] });
+    const outcome = (text, config) => {
+      try {
+        return Object.entries(parser(text, config)).map((entry) => entry.map(units));
+      } catch (error) {
+        return [error.code, units(error.message)];
+      }
+    };
+    return [
+      outcome('x y', config([{ name: 'a\\uD800' }, { name: '\\uDC00b\\uD83D\\uDE00' }])),
+      outcome('x', config([{ name: named('f\\uDBFF') }])),
+    ];
+  }`;
+  const script = `
+    delete String.prototype.toWellFormed;
+    delete String.prototype.isWellFormed;
+    const got = ['index.js', 'wasm/index.js'].map((entry) => (${cases})(require(${JSON.stringify(root)} + '/' + entry).parser));
+    process.stdout.write(JSON.stringify(got));
+  `;
+  const [native, wasm] = JSON.parse(execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' }));
+  const here = (0, eval)(cases);
+  assert.deepEqual(native, here(require(path.join(root, 'index.js')).parser), 'native');
+  assert.deepEqual(wasm, here(require(path.join(root, 'wasm', 'index.js')).parser), 'wasm');
+  assert.deepEqual(native[0], [[units('a\uFFFD'), units('x')], [units('\uFFFDb\uD83D\uDE00'), units('y')]]);
+  assert.equal(fromUnits(native[1][1]), 'Failed to convert value `function f\uFFFD(..) ` into a string on OptionConfig.name on ParserConfig.options');
+});
