@@ -99,11 +99,14 @@ export class InputWriter {
   texts = newList();
   textCount = 0;
   // The lists read, in read order, each one found to be an array, and those
-  // that the base's read found.
+  // that the base's read found. While every list so far is the known one at
+  // its place (`arraysKnown`), none is stored: the read's lists are then
+  // the known ones, as far as it has read (see ownArrays).
   arrays = newList();
   arrayCount = 0;
   knownArrays = newList();
   knownCount = 0;
+  arraysKnown = true;
   // The element a run of matches stopped at (matchTexts, matchQuotes), and
   // for matchQuotes the entry it stopped in, that entry's length and the
   // place of the element in it (-1 when the entry itself did not match).
@@ -120,6 +123,7 @@ export class InputWriter {
     this.arrayCount = 0;
     this.knownArrays = knownArrays;
     this.knownCount = knownCount;
+    this.arraysKnown = true;
     return this;
   }
 
@@ -130,7 +134,21 @@ export class InputWriter {
   }
 
   array(list) {
+    if (this.arraysKnown) {
+      if (this.isKnownArray(list)) {
+        this.arrayCount++;
+        return;
+      }
+      this.ownArrays();
+    }
     store(this.arrays, this.arrayCount++, list);
+  }
+
+  // From here on the lists read are stored; those read so far are the
+  // known ones.
+  ownArrays() {
+    for (let i = 0; i < this.arrayCount; i++) store(this.arrays, i, this.knownArrays[i]);
+    this.arraysKnown = false;
   }
 
   count(count) {
@@ -204,6 +222,9 @@ export class InputWriter {
     const knownArrays = this.knownArrays;
     const knownCount = this.knownCount;
     const arrays = this.arrays;
+    // Every entry this run passes is the known one at its place: stored only
+    // where the lists before it were not all known.
+    const storing = !this.arraysKnown;
     let textAt = this.textCount;
     let countAt = this.countCount;
     let arrayAt = this.arrayCount;
@@ -216,7 +237,8 @@ export class InputWriter {
         this.unmatchedAt = -1;
         break;
       }
-      store(arrays, arrayAt++, entry);
+      if (storing) store(arrays, arrayAt, entry);
+      arrayAt++;
       countAt++;
       for (let at = 0; at < count; at++) {
         const text = entry[at];

@@ -71,20 +71,27 @@ export class RecentConfigs {
   }
 
   // Keeps `input` as the packed form of `config`, with the arrays the
-  // writer found; the writer gets the list they replace, as room for its
-  // next read. Every list it ever holds holds arrays only, which stay arrays.
+  // writer found: the slot's own list again when they are the ones it
+  // held, else the writer's, which then gets the list it replaces as room
+  // for its next read. Every list it ever holds holds arrays only, which
+  // stay arrays, and no two slots hold the same list.
   // `found`, what slotOf gave before the read, spares looking again while
   // `config` still holds it (a call made during the read may have moved it).
   remember(config, input, writer, found = -1) {
     const slot = found >= 0 && this.#objects[found] === config ? found : this.#slotFor(config);
     const arrays = this.#arrays[slot];
+    // Known from another slot's list (or one a call made during the read
+    // replaced): this slot gets a list of its own.
+    if (writer.arraysKnown && writer.knownArrays !== arrays) writer.ownArrays();
     this.#objects[slot] = config;
     this.#inputs[slot] = input;
-    this.#arrays[slot] = writer.arrays;
     this.#arrayCounts[slot] = writer.arrayCount;
     this.#uses[slot] = ++this.#clock;
     this.#last = slot;
-    writer.arrays = arrays;
+    if (!writer.arraysKnown) {
+      this.#arrays[slot] = writer.arrays;
+      writer.arrays = arrays;
+    }
   }
 
   // The slot of `config`, a free one, or the one used longest ago.
