@@ -15,8 +15,7 @@
 // so bundlers leave that lookup alone.
 //
 // One file, with the entry the only other one a native load reads: each
-// file a process loads costs it some 0.15 ms, about a tenth of all the
-// package adds to a short command-line tool.
+// file a process loads costs it some 0.15 ms.
 //
 // Example:
 //   module.exports = load(requirePrebuilt); // { parser, backend, init }
