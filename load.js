@@ -42,8 +42,8 @@ function requireAtRunTime(file) {
 // How much of an executable the first read takes: its ELF header, program
 // header table and loader name lie well inside it in every executable
 // seen, so one read serves. One read into a plain array, parsed by hand,
-// costs a process a third of what a Buffer read per field did (some 0.3 ms
-// of every Linux load), most of it the first use of Buffer's methods.
+// spares a process the first use of Buffer's readers, which with a read
+// per field cost it some 0.1 to 0.3 ms more.
 const ELF_FIRST_READ = 4096;
 
 // The dynamic loader named by the ELF header of `file` (PT_INTERP), or null
