@@ -133,9 +133,10 @@ export class InputWriter {
     return this.arrayCount < this.knownCount && this.knownArrays[this.arrayCount] === list;
   }
 
-  array(list) {
+  // `list`, an array; `known`, what isKnownArray said of it.
+  array(list, known) {
     if (this.arraysKnown) {
-      if (this.isKnownArray(list)) {
+      if (known) {
         this.arrayCount++;
         return;
       }

@@ -183,12 +183,13 @@ export function createReader(host) {
   // configuration passed again is read without asking. Only arrays ever
   // become known.
   function listLength(value, writer) {
-    if (!writer.isKnownArray(value)) {
+    const known = writer.isKnownArray(value);
+    if (!known) {
       if (typeof value !== 'object' || value === null || !isArray(value)) {
         throw new CallError('InvalidArg', 'Given napi value is not an array');
       }
     }
-    writer.array(value);
+    writer.array(value, known);
     return value.length;
   }
 
