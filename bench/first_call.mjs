@@ -8,6 +8,10 @@
 // one line shows. Another build can be measured beside it by naming its
 // entry or .node file.
 //
+// With BENCH_COMPILE_CACHE=1, each build also runs with Node.js's compile
+// cache (NODE_COMPILE_CACHE, Node.js 22.1 and later), filled by one process
+// before the timed ones: what a tool that turns the cache on gets from it.
+//
 // The processes run without NODE_EXTRA_CA_CERTS: Node reads those
 // certificates at every start, before any module loads, which can cost more
 // CPU than all the rest of a short process and would hide what the package
@@ -15,10 +19,22 @@
 //
 //   node bench/first_call.mjs [module ...]
 import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import * as nodeModule from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
-const modules = process.argv.length > 2 ? process.argv.slice(2) : [root];
+const named = process.argv.length > 2 ? process.argv.slice(2) : [root];
+const withCache = process.env.BENCH_COMPILE_CACHE === '1';
+if (withCache && typeof nodeModule.enableCompileCache !== 'function') {
+  console.error(`Node.js ${process.version} has no compile cache (22.1 and later have one)`);
+  process.exit(1);
+}
+// Each build, and then each again with a cache of its own.
+const cacheRoot = withCache ? mkdtempSync(join(tmpdir(), 'argline-bench-cache-')) : null;
+const modules = withCache ? [...named, ...named.map((module) => `${module}#cached`)] : named;
 const PROCESSES = Number(process.env.BENCH_PROCESSES ?? 15);
 const JITLESS_CALLS = 20000;
 
@@ -48,11 +64,15 @@ const probe = `
 const env = { ...process.env };
 delete env.NODE_EXTRA_CA_CERTS;
 
+// "<module>#cached" is the module run with a compile cache of its own.
 function run(module, flags, calls) {
+  const cached = module.endsWith('#cached');
+  const file = cached ? module.slice(0, -'#cached'.length) : module;
+  const cacheEnv = cached ? { NODE_COMPILE_CACHE: join(cacheRoot, String(modules.indexOf(module))) } : {};
   const output = execFileSync(
     process.execPath,
-    [...flags, '--input-type=module', '-e', probe, module, String(calls)],
-    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env },
+    [...flags, '--input-type=module', '-e', probe, file, String(calls)],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env: { ...env, ...cacheEnv } },
   );
   return JSON.parse(output);
 }
@@ -60,7 +80,12 @@ function run(module, flags, calls) {
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const us = (ns) => `${(ns / 1e3).toFixed(1)} us`;
 const ms = (ns) => `${(ns / 1e6).toFixed(2)} ms`;
-const nameOf = (module) => (module === root ? 'this checkout' : module);
+const nameOf = (module) => {
+  const cached = module.endsWith('#cached');
+  const file = cached ? module.slice(0, -'#cached'.length) : module;
+  const name = file === root ? 'this checkout' : file;
+  return cached ? `${name}, compile cache` : name;
+};
 
 // The bare process first, named by the empty string.
 const measured = ['', ...modules];
@@ -74,6 +99,8 @@ const samples = measured.map((module) => ({
   cpu: [],
   jitless: module === '' ? null : [],
 }));
+// One process fills each cache, and the timed ones read it.
+for (const module of modules) if (module.endsWith('#cached')) run(module, [], 0);
 // Interleaved, so that drift hits every build alike.
 for (let round = 0; round < PROCESSES; round++) {
   measured.forEach((module, i) => {
@@ -114,3 +141,4 @@ if (modules.length > 1) {
     console.log(`| ${nameOf(measured[i])} | ${ratio(i, 'first')} | ${ratio(i, 'started')} | ${ratio(i, 'cpu')} |`);
   }
 }
+if (cacheRoot !== null) rmSync(cacheRoot, { recursive: true, force: true });
