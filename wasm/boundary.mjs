@@ -6,7 +6,9 @@
 // result comes back in one block (the layout is described in exports.cpp).
 //
 // No Node.js API is used here, so the browser entry shares this file; the
-// host-specific checks come in through `host`.
+// host-specific checks come in through `host`, and so may a faster way to
+// make a string of UTF-16 code units (`host.decodeUtf16(bytes, start,
+// end)`, as utf8.mjs's decodeUtf16).
 //
 // Example:
 //   const parser = createParser({ newInstance: () => newInstance(compiled, fillRandom) });
@@ -130,6 +132,7 @@ class Delivered {
 // caller runs in here, so nothing can call in again while a call is running.
 function createModuleCall(host) {
   const maxStringLength = host.maxStringLength;
+  const unitsString = host.decodeUtf16 ?? decodeUtf16;
   // The longest string, as the module's unsigned 32-bit size.
   const longest = MathMin(maxStringLength, 2 ** 32 - 1);
   let instance = null;
@@ -556,21 +559,21 @@ function createModuleCall(host) {
       let start = bytesAt + byteCount;
       for (let i = 0; i < ownCount; i++) {
         const end = start + u32(w, ownLengths + 4 * i);
-        append(owns, wide ? decodeUtf16(b, start, end) : decodeAt(b, start, end));
+        append(owns, wide ? unitsString(b, start, end) : decodeAt(b, start, end));
         start = end;
       }
     }
     delivered.words = words;
     delivered.owns = owns;
     if (stringCount === 1) {
-      delivered.strings = wide ? decodeUtf16(b, bytesAt, bytesAt + byteCount) : decodeAt(b, bytesAt, bytesAt + byteCount);
+      delivered.strings = wide ? unitsString(b, bytesAt, bytesAt + byteCount) : decodeAt(b, bytesAt, bytesAt + byteCount);
       return delivered;
     }
     const strings = newList();
     let start = bytesAt;
     for (let i = 0; i < stringCount; i++) {
       const end = bytesAt + u32(w, ends + 4 * i);
-      append(strings, wide ? decodeUtf16(b, start, end) : decodeAt(b, start, end));
+      append(strings, wide ? unitsString(b, start, end) : decodeAt(b, start, end));
       start = end;
     }
     delivered.strings = strings;
