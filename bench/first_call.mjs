@@ -26,6 +26,11 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
+// "<module>#cached" is the module run with a compile cache of its own.
+const CACHED = '#cached';
+const splitCached = (module) =>
+  module.endsWith(CACHED) ? { file: module.slice(0, -CACHED.length), cached: true } : { file: module, cached: false };
+
 const named = process.argv.length > 2 ? process.argv.slice(2) : [root];
 const withCache = process.env.BENCH_COMPILE_CACHE === '1';
 if (withCache && typeof nodeModule.enableCompileCache !== 'function') {
@@ -34,7 +39,7 @@ if (withCache && typeof nodeModule.enableCompileCache !== 'function') {
 }
 // Each build, and then each again with a cache of its own.
 const cacheRoot = withCache ? mkdtempSync(join(tmpdir(), 'argline-bench-cache-')) : null;
-const modules = withCache ? [...named, ...named.map((module) => `${module}#cached`)] : named;
+const modules = withCache ? [...named, ...named.map((module) => `${module}${CACHED}`)] : named;
 const PROCESSES = Number(process.env.BENCH_PROCESSES ?? 15);
 const JITLESS_CALLS = 20000;
 
@@ -64,10 +69,8 @@ const probe = `
 const env = { ...process.env };
 delete env.NODE_EXTRA_CA_CERTS;
 
-// "<module>#cached" is the module run with a compile cache of its own.
 function run(module, flags, calls) {
-  const cached = module.endsWith('#cached');
-  const file = cached ? module.slice(0, -'#cached'.length) : module;
+  const { file, cached } = splitCached(module);
   const cacheEnv = cached ? { NODE_COMPILE_CACHE: join(cacheRoot, String(modules.indexOf(module))) } : {};
   const output = execFileSync(
     process.execPath,
@@ -81,8 +84,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1]
 const us = (ns) => `${(ns / 1e3).toFixed(1)} us`;
 const ms = (ns) => `${(ns / 1e6).toFixed(2)} ms`;
 const nameOf = (module) => {
-  const cached = module.endsWith('#cached');
-  const file = cached ? module.slice(0, -'#cached'.length) : module;
+  const { file, cached } = splitCached(module);
   const name = file === root ? 'this checkout' : file;
   return cached ? `${name}, compile cache` : name;
 };
@@ -100,7 +102,7 @@ const samples = measured.map((module) => ({
   jitless: module === '' ? null : [],
 }));
 // One process fills each cache, and the timed ones read it.
-for (const module of modules) if (module.endsWith('#cached')) run(module, [], 0);
+for (const module of modules) if (splitCached(module).cached) run(module, [], 0);
 // Interleaved, so that drift hits every build alike.
 for (let round = 0; round < PROCESSES; round++) {
   measured.forEach((module, i) => {
