@@ -136,10 +136,10 @@ module.exports = (function () {
   }
 
   // Results beyond ASCII come back as UTF-16 code units. Buffer's own
-  // UTF-16LE slice copies them as they are: three times as fast as the
-  // host's TextDecoder on a result of 150 units, five times on one of 1,000,
-  // in Node.js, Bun and Deno alike. Taken at load, as the boundary's
-  // built-ins are.
+  // UTF-16LE slice copies them as they are: in Node.js three times as fast
+  // as its TextDecoder on a string of 150 units and six times on one of
+  // 1,000, and more than that in Bun and Deno. Taken at load, as the
+  // boundary's built-ins are.
   const buffers = require('node:buffer');
   const ucs2Slice = buffers.Buffer?.prototype?.ucs2Slice;
   const decodeUtf16 =
