@@ -164,5 +164,22 @@ TEST(RunParser, EntriesComeInTheOrderTheirKeysFirstAppear) {
   EXPECT_EQ(in_order(parse_both_ways(text, usual_config())), expected);
 }
 
+// Values joined from many tokens grow far past the room they start with,
+// a few bytes at a time and in long pieces, and must come back whole: both
+// kinds of key, words of every length from 1 to 70 bytes, well over the
+// 64 KiB that a growing value is made ready ahead of what it holds.
+TEST(RunParser, ValuesJoinedFromThousandsOfTokensComeBackWhole) {
+  const ParserConfig config{{}, {"--"}, {"="}, {}};
+  std::string text;
+  std::string joined;
+  for (std::size_t i = 0; joined.size() < 300'000; ++i) {
+    const std::string word(1 + i % 70, static_cast<char>('a' + i % 26));
+    text += word + " --k=" + word + " ";
+    joined += (joined.empty() ? "" : " ") + word;
+  }
+  EXPECT_EQ(in_order(parse_both_ways(text, config)),
+            (tests::Entries{{"__text", joined}, {"k", joined}}));
+}
+
 }  // namespace
 }  // namespace argline

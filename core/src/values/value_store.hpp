@@ -204,6 +204,8 @@ class ValueStore {
   // value that just grew) takes the value as assign_value would, so that
   // short values allocate nothing; a string that has to grow anyway grows
   // with room for 16-byte moves after it.
+  static constexpr std::size_t kMostFilledAhead = std::size_t{64} << 10;
+
   static void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
                                std::string_view value) {
     if (stored.size() == length && joined + kMove > stored.capacity()) {
@@ -213,7 +215,14 @@ class ValueStore {
       return;
     }
     if (joined + kMove > stored.size()) {
-      stored.resize(std::max(joined + kMove, 2 * stored.size()));
+      // The capacity doubles, but the bytes made writable (zeroed, and so
+      // their pages touched) run at most kMostFilledAhead past the value:
+      // a long value's last doubling would otherwise zero as many bytes
+      // again, most of which it never uses.
+      const std::size_t room =
+          std::max(joined + kMove, std::min(2 * stored.size(), joined + kMostFilledAhead));
+      if (room > stored.capacity()) stored.reserve(std::max(room, 2 * stored.capacity()));
+      stored.resize(room);
     }
     char* out = stored.data() + length;
     if (length != 0) *out++ = ' ';
