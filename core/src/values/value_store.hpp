@@ -199,13 +199,14 @@ class ValueStore {
     return found;
   }
 
+  // How far past a growing value its writable bytes may run.
+  static constexpr std::size_t kMostFilledAhead = std::size_t{64} << 10;
+
   // Appends where append_short() cannot move 16 bytes. A string without
   // slack whose capacity has no room for it (a short value kept in place, a
   // value that just grew) takes the value as assign_value would, so that
   // short values allocate nothing; a string that has to grow anyway grows
   // with room for 16-byte moves after it.
-  static constexpr std::size_t kMostFilledAhead = std::size_t{64} << 10;
-
   static void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
                                std::string_view value) {
     if (stored.size() == length && joined + kMove > stored.capacity()) {
