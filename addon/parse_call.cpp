@@ -234,6 +234,9 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
   auto value = result_value(env, result, given, environment->wide);
   // Slots the script will not see are forgotten here too.
   if (!value.ok() && known != nullptr) known->clear();
+  // The long values' rooms go back to the map, for the next long line to
+  // grow its values in.
+  for (std::string& own : result.own_strings) environment->values.keep_room(std::move(own));
   if (result.bytes.capacity() > KeptBuffer::kMostKeptBytes || !result.own_strings.empty()) {
     result = {};
   }

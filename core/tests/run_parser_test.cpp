@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "argline/compiled_config.hpp"
 #include "argline/run_parser.hpp"
 #include "argline/types.hpp"
 #include "both_ways.hpp"
@@ -179,6 +180,45 @@ TEST(RunParser, ValuesJoinedFromThousandsOfTokensComeBackWhole) {
   }
   EXPECT_EQ(in_order(parse_both_ways(text, config)),
             (tests::Entries{{"__text", joined}, {"k", joined}}));
+}
+
+// A map parsed into again grows its long values in the rooms it was given
+// back, its bytes whole; it keeps only rooms worth keeping, within its
+// bound, and a copy of it carries none.
+TEST(RunParser, LongValuesGrowInTheRoomsTheMapKeeps) {
+  const CompiledConfig compiled = compile({{}, {"--"}, {"="}, {}});
+  std::string text;
+  std::string joined;
+  for (std::size_t i = 0; joined.size() < 200'000; ++i) {
+    const std::string word(1 + i % 40, static_cast<char>('a' + i % 26));
+    text += word + " ";
+    joined += (joined.empty() ? "" : " ") + word;
+  }
+  const tests::Entries expected{{"__text", joined}};
+
+  ParsedValues values;
+  std::string room(std::size_t{1} << 20, 'x');
+  const char* const room_bytes = room.data();
+  values.keep_room(std::move(room));
+  values.keep_room(std::string(1000, 'y'));  // too small to keep
+  EXPECT_EQ(values.kept_room_bytes(), std::size_t{1} << 20);
+  EXPECT_EQ(ParsedValues(values).kept_room_bytes(), 0u);
+
+  run_parser(text, compiled, values);
+  EXPECT_EQ(in_order(values), expected);
+  EXPECT_EQ(values.begin()->second.data(), room_bytes);
+  EXPECT_EQ(values.kept_room_bytes(), 0u);
+
+  // Parsed again after handing the value's room back: the same entries.
+  std::vector<ParsedValues::Entry> entries = std::move(values).release();
+  values.keep_room(std::move(entries[0].second));
+  run_parser(text, compiled, values);
+  EXPECT_EQ(in_order(values), expected);
+
+  // No more than the bound is kept, however many rooms come back.
+  for (int i = 0; i < 40; ++i) values.keep_room(std::string(std::size_t{1} << 20, 'z'));
+  EXPECT_LE(values.kept_room_bytes(), ParsedValues::kMostKeptRoomBytes);
+  EXPECT_GT(values.kept_room_bytes(), ParsedValues::kMostKeptRoomBytes / 2);
 }
 
 }  // namespace

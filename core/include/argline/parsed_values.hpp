@@ -74,6 +74,20 @@ class ParsedValues {
   // parse's entries that way and parses into the same map again.
   void reuse(std::vector<Entry>&& entries, std::vector<Source>&& sources) noexcept;
 
+  // Takes the room of a string its owner is done with (a long value it has
+  // copied out), for parses into this map to grow long values in: a long
+  // line then writes its values into memory it touched before, where fresh
+  // memory would be faulted in anew on every parse. Rooms of at least
+  // kLeastKeptRoomBytes are kept, up to kMostKeptRoomBytes in all; any
+  // other is let go at once. Neither copies nor comparisons of the map
+  // carry its rooms.
+  void keep_room(std::string&& room);
+  static constexpr std::size_t kLeastKeptRoomBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kMostKeptRoomBytes = std::size_t{16} << 20;
+
+  // The bytes of room kept, at most kMostKeptRoomBytes.
+  std::size_t kept_room_bytes() const noexcept;
+
  private:
   friend class detail::ValueStore;
 
@@ -81,6 +95,8 @@ class ParsedValues {
   std::vector<Source> sources_;
   // How keys are found again; only the library reads it.
   std::vector<std::uint64_t> table_;
+  // Rooms for long values, from keep_room(); their bytes mean nothing.
+  std::vector<std::string> rooms_;
 };
 
 // Appends `value` to the entry of `key`, creating the entry with an empty

@@ -10,16 +10,29 @@ namespace argline {
 ParsedValues::ParsedValues() noexcept = default;
 ParsedValues::~ParsedValues() = default;
 
-ParsedValues::ParsedValues(const ParsedValues& other) = default;
-ParsedValues& ParsedValues::operator=(const ParsedValues& other) = default;
+// A copy holds the entries alone: rooms are where their map grows values,
+// and copying them would copy megabytes of nothing.
+ParsedValues::ParsedValues(const ParsedValues& other)
+    : entries_(other.entries_), sources_(other.sources_), table_(other.table_) {}
+
+ParsedValues& ParsedValues::operator=(const ParsedValues& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    sources_ = other.sources_;
+    table_ = other.table_;
+  }
+  return *this;
+}
 
 ParsedValues::ParsedValues(ParsedValues&& other) noexcept
     : entries_(std::move(other.entries_)),
       sources_(std::move(other.sources_)),
-      table_(std::move(other.table_)) {
+      table_(std::move(other.table_)),
+      rooms_(std::move(other.rooms_)) {
   other.entries_.clear();
   other.sources_.clear();
   other.table_.clear();
+  other.rooms_.clear();
 }
 
 ParsedValues& ParsedValues::operator=(ParsedValues&& other) noexcept {
@@ -27,9 +40,11 @@ ParsedValues& ParsedValues::operator=(ParsedValues&& other) noexcept {
     entries_ = std::move(other.entries_);
     sources_ = std::move(other.sources_);
     table_ = std::move(other.table_);
+    rooms_ = std::move(other.rooms_);
     other.entries_.clear();
     other.sources_.clear();
     other.table_.clear();
+    other.rooms_.clear();
   }
   return *this;
 }
@@ -59,6 +74,19 @@ void ParsedValues::reuse(std::vector<Entry>&& entries, std::vector<Source>&& sou
   entries_ = std::move(entries);
   sources_ = std::move(sources);
   clear();
+}
+
+void ParsedValues::keep_room(std::string&& room) {
+  std::string taken(std::move(room));
+  if (taken.capacity() < kLeastKeptRoomBytes) return;
+  if (kept_room_bytes() + taken.capacity() > kMostKeptRoomBytes) return;
+  rooms_.push_back(std::move(taken));
+}
+
+std::size_t ParsedValues::kept_room_bytes() const noexcept {
+  std::size_t bytes = 0;
+  for (const std::string& room : rooms_) bytes += room.capacity();
+  return bytes;
 }
 
 void assign_value(ParsedValues& values, std::string_view key, std::string_view value) {

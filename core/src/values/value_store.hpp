@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "always_inline.hpp"
@@ -114,6 +115,7 @@ class ValueStore {
       : entries_(values.entries_),
         sources_(values.sources_),
         table_(values.table_),
+        rooms_(values.rooms_),
         most_compared_(most_keys_compared),
         saw_every_key_(values.entries_.empty()) {}
 
@@ -207,8 +209,8 @@ class ValueStore {
   // value that just grew) takes the value as assign_value would, so that
   // short values allocate nothing; a string that has to grow anyway grows
   // with room for 16-byte moves after it.
-  static void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
-                               std::string_view value) {
+  void append_with_room(std::string& stored, std::size_t& length, std::size_t joined,
+                        std::string_view value) {
     if (stored.size() == length && joined + kMove > stored.capacity()) {
       if (length != 0) stored.push_back(' ');
       stored.append(value);
@@ -222,13 +224,37 @@ class ValueStore {
       // again, most of which it never uses.
       const std::size_t room =
           std::max(joined + kMove, std::min(2 * stored.size(), joined + kMostFilledAhead));
-      if (room > stored.capacity()) stored.reserve(std::max(room, 2 * stored.capacity()));
+      if (room > stored.capacity()) grow(stored, std::max(room, 2 * stored.capacity()));
       stored.resize(room);
     }
     char* out = stored.data() + length;
     if (length != 0) *out++ = ' ';
     std::memcpy(out, value.data(), value.size());
     length = joined;
+  }
+
+  // Gives `stored` a capacity of at least `wanted`, its bytes kept: a long
+  // value moves into the smallest kept room that holds it, and the room it
+  // leaves is kept in that one's place when it is long enough.
+  void grow(std::string& stored, std::size_t wanted) {
+    if (wanted >= ParsedValues::kLeastKeptRoomBytes) {
+      std::string* best = nullptr;
+      for (std::string& room : rooms_) {
+        if (room.capacity() >= wanted && (best == nullptr || room.capacity() < best->capacity())) {
+          best = &room;
+        }
+      }
+      if (best != nullptr) {
+        best->assign(stored);
+        stored.swap(*best);
+        if (best->capacity() < ParsedValues::kLeastKeptRoomBytes) {
+          std::swap(*best, rooms_.back());
+          rooms_.pop_back();
+        }
+        return;
+      }
+    }
+    stored.reserve(wanted);
   }
 
   // A new entry holds its first value: both came from where they point.
@@ -297,6 +323,7 @@ class ValueStore {
   std::vector<ParsedValues::Entry>& entries_;
   std::vector<ParsedValues::Source>& sources_;
   std::vector<std::uint64_t>& table_;
+  std::vector<std::string>& rooms_;
   std::size_t most_compared_;
   // Whether the map was empty when the store began, so that every key in it
   // has set its shortcut slot.
