@@ -67,9 +67,9 @@ CompiledConfig compile(ParserConfig config);
 //   for (std::string_view line : lines) use(run_parser(line, compiled));
 ParsedValues run_parser(std::string_view text, const CompiledConfig& config);
 
-// The same parse into `into`, which is emptied first and keeps its room: for
-// a caller that parses line after line and is done with each result before
-// the next.
+// The same parse into `into`, which is emptied first and keeps its room
+// (and the rooms ParsedValues::keep_room() gave it): for a caller that
+// parses line after line and is done with each result before the next.
 //
 // Example:
 //   ParsedValues values;
