@@ -43,3 +43,16 @@ test('joined values of characters beyond Latin-1, short and of several MiB, come
     assert.strictEqual(parser(`${half} ${half}`, none).__text, `${half} ${half}`, `${count} characters`);
   }
 });
+
+// Long values grow in the room the last long line's values left: line after
+// line, with other words each time, every value comes back as its own line
+// made it, nothing of the one before.
+test('long joined values, line after line, come back as each line made them', () => {
+  const config = { options: [], prefixes: ['--'], separators: ['='], quotes: [] };
+  for (const [round, word] of ['ab', 'xyz', 'é€', 'q'].entries()) {
+    const words = Array.from({ length: 40000 + 9000 * round }, (_, i) => word.repeat(1 + (i % 5)));
+    const line = words.map((w) => `${w} --k=${w}`).join(' ');
+    const joined = words.join(' ');
+    assert.deepStrictEqual(parser(line, config), { __text: joined, k: joined }, `line ${round}`);
+  }
+});
