@@ -79,8 +79,8 @@ class ParsedValues {
   // line then writes its values into memory it touched before, where fresh
   // memory would be faulted in anew on every parse. Rooms of at least
   // kLeastKeptRoomBytes are kept, up to kMostKeptRoomBytes in all; any
-  // other is let go at once. Neither copies nor comparisons of the map
-  // carry its rooms.
+  // other is let go at once. A copy of the map carries no rooms; a move
+  // does, and clear() and reuse() keep them.
   void keep_room(std::string&& room);
   static constexpr std::size_t kLeastKeptRoomBytes = std::size_t{64} << 10;
   static constexpr std::size_t kMostKeptRoomBytes = std::size_t{16} << 20;
