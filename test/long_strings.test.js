@@ -44,9 +44,10 @@ test('joined values of characters beyond Latin-1, short and of several MiB, come
   }
 });
 
-// Long values grow in the room the last long line's values left: line after
-// line, with other words each time, every value comes back as its own line
-// made it, nothing of the one before.
+// The native build grows long values in the room the last long line's
+// values left (lines 1 to 3 here each take such rooms): line after line,
+// with other words each time, every value comes back as its own line made
+// it, nothing of the one before.
 test('long joined values, line after line, come back as each line made them', () => {
   const config = { options: [], prefixes: ['--'], separators: ['='], quotes: [] };
   for (const [round, word] of ['ab', 'xyz', 'é€', 'q'].entries()) {
