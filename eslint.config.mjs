@@ -10,8 +10,10 @@ const boundaryFiles = ['boundary/**/*.mjs', 'wasm/*.mjs', 'addon/*.mjs'];
 // The one module that touches the built-ins; the build step, which runs in
 // Node.js at build time, not in a caller's process; and the browser and
 // Workers entries, whose own code runs at load and in init(), where a
-// caller's fetch, URL or Response (a polyfill, say) is meant to be the one
-// used. Each call they pass straight to the boundary.
+// caller's fetch, URL, Response or crypto (a polyfill, say) is meant to be
+// the one used. Each call they pass to the boundary, and what they do
+// during one (make the next instance, or an error of their own) takes its
+// built-ins from the primordials too, by hand.
 const exempt = ['boundary/primordials.mjs', 'addon/write_parser_script.mjs', 'wasm/browser*.mjs', 'wasm/workerd.mjs'];
 
 // Every global of the host but the three constant values.

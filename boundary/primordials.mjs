@@ -54,6 +54,11 @@ export const FunctionPrototypeSymbolHasInstance = uncurryThis(Function.prototype
 
 export const PromisePrototypeThen = uncurryThis(Promise.prototype.then);
 
+// The tag of a value as Object.prototype.toString makes it; Error.isError,
+// where the host has it (ES2026), tells real Error objects apart better.
+export const ObjectPrototypeToString = uncurryThis(Object.prototype.toString);
+export const ErrorIsError = typeof Error.isError === 'function' ? Error.isError : undefined;
+
 export const MathMin = Math.min;
 export const MathMax = Math.max;
 

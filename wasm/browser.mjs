@@ -12,12 +12,30 @@
 // typed array) or a compiled WebAssembly.Module, for runtimes that import
 // .wasm files as modules.
 import { createParser, instantiate } from './boundary.mjs';
+import {
+  ErrorIsError,
+  NativeError,
+  ObjectPrototypeToString,
+  PromisePrototypeThen,
+  ReflectApply,
+  ReflectDefineProperty,
+} from '../boundary/primordials.mjs';
 import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
 export const backend = 'wasm';
 
-// The module's one import, WASI's random_get, seeds the hash.
-const fillRandom = (bytes) => crypto.getRandomValues(bytes);
+// The module's one import, WASI's random_get, seeds the hash. The host's
+// crypto is taken by the first init(), which may follow a polyfill's
+// install, as fetch is; an instance made later, during a call, uses that
+// one, whatever a caller has done to the global since.
+let webCrypto;
+let getRandomValues;
+function takeCrypto() {
+  if (getRandomValues !== undefined) return;
+  webCrypto = crypto;
+  getRandomValues = webCrypto.getRandomValues;
+}
+const fillRandom = (bytes) => ReflectApply(getRandomValues, webCrypto, [bytes]);
 
 // An error of this package's own about loading the module from `where`.
 function notLoaded(where, what) {
@@ -128,9 +146,27 @@ let ready = false;
 let spare = null;
 let running = null;
 
+// The errors a call can meet before it reaches the boundary, made with the
+// built-ins taken at load, as the boundary's own are; `code` is defined, so
+// that no setter a caller put on Object.prototype meets it.
+function callError(message, code) {
+  const error = new NativeError(message);
+  ReflectDefineProperty(error, 'code', {
+    __proto__: null,
+    value: code,
+    writable: true,
+    enumerable: true,
+    configurable: true,
+  });
+  return error;
+}
+
+// Runs during the call that drops an instance, so it takes nothing a
+// caller can replace.
 function prepareSpare() {
   spare = null;
-  instantiate(compiled, fillRandom).then(
+  PromisePrototypeThen(
+    instantiate(compiled, fillRandom),
     (instance) => {
       spare = instance;
     },
@@ -141,9 +177,7 @@ function prepareSpare() {
 function nextInstance() {
   const next = running ?? spare;
   if (next === null) {
-    const error = new Error('argline: the WebAssembly module is being restarted; try again');
-    error.code = 'ARGLINE_WASM_RESTARTING';
-    throw error;
+    throw callError('argline: the WebAssembly module is being restarted; try again', 'ARGLINE_WASM_RESTARTING');
   }
   if (running !== null) {
     running = null;
@@ -158,10 +192,7 @@ const boundary = createParser({
   maxStringLength: DEFAULT_MAX_STRING_LENGTH,
   // Error.isError tells real Error objects apart the way the host does;
   // without it, the tag that Object.prototype.toString reads is the nearest.
-  isNativeError:
-    typeof Error.isError === 'function'
-      ? Error.isError
-      : (value) => Object.prototype.toString.call(value) === '[object Error]',
+  isNativeError: ErrorIsError ?? ((value) => ObjectPrototypeToString(value) === '[object Error]'),
 });
 
 let initializing = null;
@@ -171,6 +202,7 @@ let initializing = null;
 // next call tries again, with the source it is given.
 export function init(source) {
   initializing ??= (async () => {
+    takeCrypto();
     compiled = await compile(await (source ?? defaultSource()));
     [running, spare] = await Promise.all([instantiate(compiled, fillRandom), instantiate(compiled, fillRandom)]);
     ready = true;
@@ -183,9 +215,7 @@ export function init(source) {
 }
 
 function notInitialized() {
-  const error = new Error('argline: call and await init() before parser()');
-  error.code = 'ARGLINE_NOT_INITIALIZED';
-  return error;
+  return callError('argline: call and await init() before parser()', 'ARGLINE_NOT_INITIALIZED');
 }
 
 export function parser() {

@@ -40,12 +40,21 @@ module.exports = (function () {
   // and Deno would ask for --allow-read to open the file: they use that.
   const RANDOM_DEVICE = '/dev/urandom';
 
+  // An instance is made at the first call and again after one is dropped,
+  // in the middle of a call: what it uses is taken now, at load, so that a
+  // caller who replaces a global or an fs function later (a test's mock,
+  // say) changes nothing.
+  const NativeError = Error;
+  const { openSync, readSync, closeSync } = fs;
+  const apply = Reflect.apply;
   function ownWebCrypto() {
     const versions = globalThis.process?.versions;
     if (globalThis.Deno === undefined && versions?.bun === undefined) return null;
     const crypto = globalThis.crypto;
     return typeof crypto?.getRandomValues === 'function' ? crypto : null;
   }
+  const webCrypto = ownWebCrypto();
+  const getRandomValues = webCrypto?.getRandomValues;
 
   // Reads `bytes.length` bytes of /dev/urandom into `bytes`; false where the
   // file cannot be opened. A read that fails once the file is open throws: the
@@ -53,26 +62,25 @@ module.exports = (function () {
   function readRandomDevice(bytes) {
     let fd;
     try {
-      fd = fs.openSync(RANDOM_DEVICE, 'r');
+      fd = openSync(RANDOM_DEVICE, 'r');
     } catch {
       return false;
     }
     try {
       for (let at = 0; at < bytes.length; ) {
-        const read = fs.readSync(fd, bytes, at, bytes.length - at, null);
-        if (read <= 0) throw new Error(`argline: ${RANDOM_DEVICE} gave no bytes`);
+        const read = readSync(fd, bytes, at, bytes.length - at, null);
+        if (read <= 0) throw new NativeError(`argline: ${RANDOM_DEVICE} gave no bytes`);
         at += read;
       }
       return true;
     } finally {
-      fs.closeSync(fd);
+      closeSync(fd);
     }
   }
 
   function fillRandom(bytes) {
-    const webCrypto = ownWebCrypto();
     if (webCrypto !== null) {
-      webCrypto.getRandomValues(bytes);
+      apply(getRandomValues, webCrypto, [bytes]);
       return;
     }
     if (!readRandomDevice(bytes)) require('node:crypto').randomFillSync(bytes);

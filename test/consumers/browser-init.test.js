@@ -134,3 +134,79 @@ describe('init fails with an error of its own, and can be tried again', () => {
     assert.deepEqual({ ...entry.parser('x', config) }, { command: 'x' });
   });
 });
+
+// Once init() has run, a call takes nothing a caller can replace, even the
+// call that drops an instance (a text that grew the module's memory past
+// what is kept) and starts the next one in the background.
+describe('calls after init, with built-ins a caller replaced', () => {
+  // Long enough to grow the module's memory past what an instance keeps.
+  const dropping = 'word '.repeat((16 << 20) / 5);
+  // A value whose description throws something that is not an Error.
+  const thrown = { toString: () => 'not an Error' };
+  const undescribable = { toJSON() { throw thrown; } };
+
+  function outcome(call) {
+    try {
+      return { result: { ...call() } };
+    } catch (error) {
+      return { error: error === thrown ? 'the thrown value itself' : `${error?.code}: ${error?.message}` };
+    }
+  }
+
+  // Replaces `object[key]` with `value` for the length of `body`, which
+  // may return a promise.
+  async function replacing(object, key, value, body) {
+    const before = Object.getOwnPropertyDescriptor(object, key);
+    Object.defineProperty(object, key, { configurable: true, writable: true, value });
+    try {
+      return await body();
+    } finally {
+      if (before === undefined) delete object[key];
+      else Object.defineProperty(object, key, before);
+    }
+  }
+  function replacingNow(object, key, value, body) {
+    const before = Object.getOwnPropertyDescriptor(object, key);
+    Object.defineProperty(object, key, { configurable: true, writable: true, value });
+    try {
+      return body();
+    } finally {
+      Object.defineProperty(object, key, before);
+    }
+  }
+  const throwing = () => {
+    throw new Error('a replaced built-in ran');
+  };
+
+  it('give what they give untouched', async () => {
+    const entry = await freshEntry();
+    await entry.init(fs.readFileSync(moduleFile));
+    const seen = [];
+    // Made by the boundary's own built-ins: the tag an Error has, a promise's
+    // then, the Error constructor.
+    // Synchronous: an await in between would meet the replaced then.
+    replacingNow(Object.prototype, 'toString', () => '[object Error]', () =>
+      replacingNow(Promise.prototype, 'then', throwing, () =>
+        replacingNow(globalThis, 'Error', throwing, () => {
+          seen.push(outcome(() => entry.parser(undescribable, config)));
+          entry.parser(dropping, config);
+          seen.push(outcome(() => entry.parser('--k=v x', config)));
+        }),
+      ),
+    );
+    // The instance started in the background by that drop, which the next
+    // drop hands over, draws its hash key (for a map of many keys) from the
+    // crypto that init() took.
+    const manyKeys = Array.from({ length: 40 }, (_, i) => `--k${i}=${i}`);
+    await replacing(crypto, 'getRandomValues', throwing, async () => {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      entry.parser(dropping, config);
+      seen.push(outcome(() => entry.parser(`${manyKeys.join(' ')} y`, config)));
+    });
+    assert.deepEqual(seen, [
+      { error: 'GenericFailure: not an Error' },
+      { result: { k: 'v', command: 'x' } },
+      { result: { ...Object.fromEntries(manyKeys.map((_, i) => [`k${i}`, `${i}`])), command: 'y' } },
+    ]);
+  });
+});

@@ -505,9 +505,17 @@ describe('random bytes for the module, without node:crypto where the kernel give
       console.log(JSON.stringify({ ...globalThis.outcome, seen, crypto: process.moduleLoadList.includes('NativeModule crypto') }));
     });
   `;
-  // Enough keys that the module hashes them, which draws the seed.
+  // Enough keys that the module hashes them, which draws the seed. The
+  // first call makes the module's instance: in the mode 'replaced after
+  // load', node:fs's functions throw by then.
   const caller = `
     const { parser } = require(${JSON.stringify(path.join(root, 'wasm', 'index.js'))});
+    if (process.env.RANDOM_MODE === 'replaced after load') {
+      const fs = require('node:fs');
+      for (const name of ['openSync', 'readSync', 'closeSync']) {
+        fs[name] = () => { throw new Error('a replaced fs function ran'); };
+      }
+    }
     const text = Array.from({ length: 200 }, (_, i) => '--k' + i + '=v').join(' ');
     try {
       const result = parser(text, { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
@@ -549,6 +557,13 @@ describe('random bytes for the module, without node:crypto where the kernel give
     const empty = run('empty');
     assert.equal(empty.thrown, 'argline: /dev/urandom gave no bytes');
     assert.equal(empty.seen.open, 0);
+  });
+
+  it('reads the device with the functions node:fs had at load, whatever a caller put in their place since', () => {
+    const replaced = run('replaced after load');
+    assert.deepEqual([replaced.keys, replaced.last], [200, 'v']);
+    assert.equal(replaced.crypto, false);
+    assert.ok(replaced.seen.bytes.length >= 16);
   });
 
   it('loading the WebAssembly build, and its first call, do not load node:crypto', () => {
