@@ -14,6 +14,15 @@ namespace {
 #define ARGLINE_PER_ENTRY inline
 #endif
 
+// For what only a text beyond plain ASCII needs: compiled to WebAssembly,
+// kept out of line, as the host compiles each function when it first runs,
+// and most processes parse ASCII only.
+#if defined(__wasm__)
+#define ARGLINE_BEYOND_ASCII [[gnu::noinline]]
+#else
+#define ARGLINE_BEYOND_ASCII ARGLINE_PER_ENTRY
+#endif
+
 // Linear search beats hashing for the few names most configurations have.
 constexpr std::size_t kMostNamesSearchedInOrder = 16;
 
@@ -157,6 +166,11 @@ class TextStretches {
     // Elsewhere a stretch costs a count of the units before it, which a
     // short piece does not repay: the host copies a short slice anyway.
     if (bytes.size() < kLeastCountedStretch) return false;
+    return find_counted(offset, bytes, found);
+  }
+
+  // A stretch of a text that is not plain ASCII, whose units are counted.
+  ARGLINE_BEYOND_ASCII bool find_counted(std::size_t offset, std::string_view bytes, Stretch& found) {
     // A lone surrogate in the caller's string is U+FFFD here.
     if (form_ == PieceForm::kUtf8 && bytes.find("\xEF\xBF\xBD") != std::string_view::npos) {
       return false;
@@ -203,13 +217,20 @@ class ResultWriter {
       flag = kNewString;
     }
     string_bytes_ += text.size();
-    if (form_ == PieceForm::kLatin1) {
-      string_units_ += append_latin1(result_.bytes, text);
-    } else {
+    if (form_ == PieceForm::kPlain) {
       result_.bytes.append(text);
-      string_units_ += form_ == PieceForm::kPlain ? text.size() : utf16_units(text);
+      string_units_ += text.size();
+    } else {
+      string_units_ += append_counted(text);
     }
     result_.words.push_back(static_cast<std::int32_t>(string_units_) | flag);
+  }
+
+  // A piece of a text that is not plain ASCII: its units are counted.
+  ARGLINE_BEYOND_ASCII std::size_t append_counted(std::string_view text) {
+    if (form_ == PieceForm::kLatin1) return append_latin1(result_.bytes, text);
+    result_.bytes.append(text);
+    return utf16_units(text);
   }
 
   void name(std::int32_t index) { result_.words.push_back(~index); }
