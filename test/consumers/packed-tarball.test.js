@@ -142,14 +142,16 @@ function moduleStatusNames() {
   return [...names, fallback];
 }
 
-// The codes of the package's own errors, as its scripts set them.
+// The codes of the package's own errors, as its scripts set them: by
+// assignment, in a property's descriptor, or through the browser build's
+// callError(message, code).
 function packageOwnCodes() {
   const scripts = ['index.js', 'load.js', ...fs.readdirSync(path.join(root, 'wasm')).map((file) => `wasm/${file}`)]
     .filter((file) => /\.m?js$/.test(file));
   const codes = new Set();
   for (const file of scripts) {
     const source = fs.readFileSync(path.join(root, file), 'utf8');
-    for (const [, code] of source.matchAll(/(?:\.code = |value: )'(ARGLINE_\w+)'/g)) codes.add(code);
+    for (const [, code] of source.matchAll(/(?:\.code = |value: |callError\([^\n]*?, )'(ARGLINE_\w+)'/g)) codes.add(code);
   }
   assert.ok(codes.size > 0);
   return [...codes].sort();
