@@ -32,17 +32,20 @@ using Blocks = SmallBlocks<16, 16 * 1024>;
 // constructors, whatever their order.
 constinit Blocks blocks;
 
+// A block of the pool, or nullptr when `size` is too large for it or its
+// size has no slab left.
+void* from_pool(std::size_t size) {
+  return size <= Blocks::kLargest ? blocks.allocate(size) : nullptr;
+}
+
 void* allocate(std::size_t size) {
-  if (size <= Blocks::kLargest) {
-    if (void* block = blocks.allocate(size)) return block;
-  }
-  return __real_malloc(size);
+  void* block = from_pool(size);
+  return block != nullptr ? block : __real_malloc(size);
 }
 
 }  // namespace
 }  // namespace argline::wasm
 
-using argline::wasm::Blocks;
 using argline::wasm::blocks;
 
 extern "C" {
@@ -63,10 +66,8 @@ void __wrap_free(void* block) {
 void* __wrap_calloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > SIZE_MAX / size) return nullptr;
   const std::size_t bytes = count * size;
-  if (bytes <= Blocks::kLargest) {
-    if (void* block = blocks.allocate(bytes)) return std::memset(block, 0, bytes);
-  }
-  return __real_calloc(count, size);
+  void* block = argline::wasm::from_pool(bytes);
+  return block != nullptr ? std::memset(block, 0, bytes) : __real_calloc(count, size);
 }
 
 // A small block stays where it is while it has room, and moves to a larger

@@ -24,7 +24,7 @@
 namespace argline::wasm {
 
 // The block sizes: steps of a half or a third between powers of two, so
-// that no block wastes more than a third of itself.
+// that from 32 bytes on no block wastes more than a third of itself.
 inline constexpr std::array<std::size_t, 18> kBlockSizes{
     16, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096, 6144, 8192};
 
