@@ -153,26 +153,14 @@ describe('calls after init, with built-ins a caller replaced', () => {
     }
   }
 
-  // Replaces `object[key]` with `value` for the length of `body`, which
-  // may return a promise.
-  async function replacing(object, key, value, body) {
+  // Replaces `object[key]` with `value`; gives what puts it back as it was.
+  function replace(object, key, value) {
     const before = Object.getOwnPropertyDescriptor(object, key);
     Object.defineProperty(object, key, { configurable: true, writable: true, value });
-    try {
-      return await body();
-    } finally {
+    return () => {
       if (before === undefined) delete object[key];
       else Object.defineProperty(object, key, before);
-    }
-  }
-  function replacingNow(object, key, value, body) {
-    const before = Object.getOwnPropertyDescriptor(object, key);
-    Object.defineProperty(object, key, { configurable: true, writable: true, value });
-    try {
-      return body();
-    } finally {
-      Object.defineProperty(object, key, before);
-    }
+    };
   }
   const throwing = () => {
     throw new Error('a replaced built-in ran');
@@ -185,24 +173,30 @@ describe('calls after init, with built-ins a caller replaced', () => {
     // Made by the boundary's own built-ins: the tag an Error has, a promise's
     // then, the Error constructor.
     // Synchronous: an await in between would meet the replaced then.
-    replacingNow(Object.prototype, 'toString', () => '[object Error]', () =>
-      replacingNow(Promise.prototype, 'then', throwing, () =>
-        replacingNow(globalThis, 'Error', throwing, () => {
-          seen.push(outcome(() => entry.parser(undescribable, config)));
-          entry.parser(dropping, config);
-          seen.push(outcome(() => entry.parser('--k=v x', config)));
-        }),
-      ),
-    );
+    const restores = [
+      replace(Object.prototype, 'toString', () => '[object Error]'),
+      replace(Promise.prototype, 'then', throwing),
+      replace(globalThis, 'Error', throwing),
+    ];
+    try {
+      seen.push(outcome(() => entry.parser(undescribable, config)));
+      entry.parser(dropping, config);
+      seen.push(outcome(() => entry.parser('--k=v x', config)));
+    } finally {
+      for (const restore of restores.reverse()) restore();
+    }
     // The instance started in the background by that drop, which the next
     // drop hands over, draws its hash key (for a map of many keys) from the
     // crypto that init() took.
     const manyKeys = Array.from({ length: 40 }, (_, i) => `--k${i}=${i}`);
-    await replacing(crypto, 'getRandomValues', throwing, async () => {
+    const restoreCrypto = replace(crypto, 'getRandomValues', throwing);
+    try {
       await new Promise((resolve) => setTimeout(resolve, 100));
       entry.parser(dropping, config);
       seen.push(outcome(() => entry.parser(`${manyKeys.join(' ')} y`, config)));
-    });
+    } finally {
+      restoreCrypto();
+    }
     assert.deepEqual(seen, [
       { error: 'GenericFailure: not an Error' },
       { result: { k: 'v', command: 'x' } },
