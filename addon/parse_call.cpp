@@ -43,11 +43,14 @@ constexpr std::size_t kMostConvertedBytes = KeptBuffer::kMostKeptBytes / sizeof(
 // A string of Latin-1 bytes, which the host copies as they are, or of valid
 // UTF-8 bytes, which are turned into UTF-16 in `wide` for the host to copy
 // in turn: the host's own decoding of UTF-8 takes two passes over the bytes
-// (one to measure, one to write), about twice the time of this one.
+// (one to measure, one to write), about twice the time of this one. The
+// host refuses to decode more bytes than its longest string, `host_bytes`,
+// though their code units may fit (a key can be that long): those are
+// turned into UTF-16 here whatever their size.
 Result<napi_value> make_string(napi_env env, std::string_view bytes, bool latin1,
-                               KeptBuffer& wide) {
+                               KeptBuffer& wide, std::size_t host_bytes) {
   constexpr const char* kFailed = "Failed to convert the value text into a JavaScript string";
-  if (latin1 || bytes.size() > kMostConvertedBytes) {
+  if (latin1 || (bytes.size() > kMostConvertedBytes && bytes.size() <= host_bytes)) {
     return napi_call<napi_value>(
         [&](napi_value* out) {
           return latin1 ? napi_create_string_latin1(env, bytes.data(), bytes.size(), out)
@@ -113,10 +116,10 @@ Result<napi_value> make_list(napi_env env, std::span<const napi_value> values) {
 // A JavaScript array of the strings made of `count` pieces, `piece(i)` each.
 template <typename Piece>
 Result<napi_value> make_string_list(napi_env env, std::size_t count, Piece&& piece, bool latin1,
-                                    KeptBuffer& wide) {
+                                    KeptBuffer& wide, std::size_t host_bytes) {
   std::vector<napi_value> strings(count);
   for (std::size_t i = 0; i < count; ++i) {
-    auto string = make_string(env, piece(i), latin1, wide);
+    auto string = make_string(env, piece(i), latin1, wide, host_bytes);
     if (!string.ok()) return string;
     strings[i] = string.value();
   }
@@ -141,23 +144,24 @@ Result<napi_value> words_value(napi_env env, const CallWords& given) {
 // The result as the script takes it: its one string when it is one and its
 // words fit the caller's, else [words, strings, owns].
 Result<napi_value> result_value(napi_env env, const boundary::EncodedResult& result,
-                                const CallWords& given, KeptBuffer& wide) {
+                                const CallWords& given, KeptBuffer& wide,
+                                std::size_t host_bytes) {
   const std::span<std::int32_t> words = given.words;
   const std::string_view bytes = result.bytes;
   const bool words_fit = result.words.size() <= words.size();
   if (words_fit) std::copy(result.words.begin(), result.words.end(), words.begin());
   if (result.string_ends.size() == 1 && result.own_strings.empty() && words_fit) {
-    return make_string(env, bytes, result.latin1, wide);
+    return make_string(env, bytes, result.latin1, wide, host_bytes);
   }
   const auto& ends = result.string_ends;
   auto strings = make_string_list(env, ends.size(), [&](std::size_t i) {
     const std::size_t start = i == 0 ? 0 : ends[i - 1];
     return bytes.substr(start, ends[i] - start);
-  }, result.latin1, wide);
+  }, result.latin1, wide, host_bytes);
   if (!strings.ok()) return strings;
   auto owns = make_string_list(env, result.own_strings.size(), [&](std::size_t i) {
     return std::string_view(result.own_strings[i]);
-  }, result.latin1, wide);
+  }, result.latin1, wide, host_bytes);
   if (!owns.ok()) return owns;
   auto made = words_fit ? words_value(env, given) : make_words(env, result.words);
   if (!made.ok()) return made;
@@ -231,7 +235,8 @@ Result<napi_value> run_parse(napi_env env, napi_callback_info info) {
                           environment->max_string_bytes, result,
                           config->form_for(text.value(), seen), text.value(), known);
   result.words[boundary::kConfigIdWord] = static_cast<std::int32_t>(config->id);
-  auto value = result_value(env, result, given, environment->wide);
+  auto value =
+      result_value(env, result, given, environment->wide, environment->max_string_bytes);
   // Slots the script will not see are forgotten here too.
   if (!value.ok() && known != nullptr) known->clear();
   // The long values' rooms go back to the map, for the next long line to

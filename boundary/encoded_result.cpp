@@ -362,12 +362,16 @@ bool stands_in(std::string_view text, const char* source) noexcept {
 }
 
 // Whether the entry cannot be sent, so that it and every one after it are
-// dropped; `index` is its key's name index, or -1.
+// dropped; `index` is its key's name index, or -1. A value is made from its
+// UTF-8 bytes, which the host measures against its longest string, but a
+// property's key only by the code units it comes to: a key of more bytes
+// than that is still a key the host sets.
 bool entry_fails(const ParsedValues::Entry& entry, std::int32_t index, bool plain,
                  std::size_t longest) {
   if (entry.second.size() > longest) return true;
   if (!plain && entry.first.find('\0') != std::string::npos) return true;
-  return index < 0 && entry.first.size() > longest;
+  const std::string& key = entry.first;
+  return index < 0 && key.size() > longest && (plain || utf16_units(key) > longest);
 }
 
 }  // namespace

@@ -88,6 +88,21 @@ TEST(EncodeResult, AKeyTooLongEndsWithItsMessageCut) {
   EXPECT_EQ(result.bytes.substr(result.string_ends[0]), "Failed to set property with field `long`");
 }
 
+// A value is made from its UTF-8 bytes, a key by its code units: a key of
+// more bytes than the longest string but no more units is sent.
+TEST(EncodeResult, AKeyIsMeasuredByItsCodeUnits) {
+  const ParserConfig config;
+  const KeyNames names(config);
+  const std::string euro = "\xE2\x82\xAC";
+  EncodedResult result;
+  encode_result(values_of({{euro + euro + euro, "v"}}), names, 3, result);
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 3, 4}));
+  encode_result(values_of({{euro + euro + euro + euro, "v"}}), names, 3, result);
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{0, 3, 0, 0, 0, 0}));
+  encode_result(values_of({{"k", euro + euro}}), names, 3, result);
+  EXPECT_EQ(result.words, (std::vector<std::int32_t>{0, 2, 0, 0, 0, 0}));
+}
+
 TEST(EncodeResult, ALongResultIsCutIntoStringsBetweenPieces) {
   const ParserConfig config;
   const KeyNames names(config);

@@ -190,6 +190,29 @@ describe('the WebAssembly build beside the native addon', () => {
     }
   });
 
+  // The host makes a property's key from its code units, which its longest
+  // string bounds, not from its UTF-8 bytes as it makes a value: keys of
+  // one byte more than that come back, one sent as where it stands in the
+  // text, and one holding U+FFFD, which no stretch is found for and which
+  // comes as a string of its own.
+  it('a key of more UTF-8 bytes than the longest string has characters, as a stretch and as a piece', {
+    skip: !roomy && 'needs 16 GiB of memory and a fast host',
+  }, () => {
+    const max = require('node:buffer').constants.MAX_STRING_LENGTH;
+    const euros = Math.floor((max + 1) / 3) - 1;
+    const rest = max + 1 - 3 * euros;
+    for (const tail of ['a'.repeat(rest), `\uFFFD${'a'.repeat(rest - 3)}`]) {
+      const key = '€'.repeat(euros) + tail;
+      assert.equal(Buffer.byteLength(key), max + 1);
+      for (const [build, parser] of [['native', native.parser], ['wasm', wasm.parser]]) {
+        const result = outcome(() => parser(`--${key}=v`, cfg()));
+        const [entry, ...others] = result.entries ?? [];
+        const got = result.entries === undefined ? `${result.code}: ${result.message?.slice(0, 100)}` : 'other entries';
+        assert.ok(others.length === 0 && entry?.[0] === key && entry[1] === 'v', `${build}, after the euros ${JSON.stringify(tail.slice(0, 2))}: ${got}`);
+      }
+    }
+  });
+
   // The module's own search paths (lanes of sixteen bytes, a character walk
   // below one block) against the native ones, on texts of up to a few
   // blocks built of the pieces that matter: spaces, delimiters of one to
@@ -295,8 +318,9 @@ describe('an instance that fails inside a call', () => {
     });
   }
 
-  // A host whose strings are short: a key beyond its longest ends the
-  // result with a message of its own, after pieces beyond ASCII.
+  // A host whose strings are short: a key of more code units than its
+  // longest ends the result with a message of its own, after pieces beyond
+  // ASCII; one of more UTF-8 bytes but no more units is a key it sets.
   it('a key longer than the host makes fails with its name, after values beyond ASCII', async () => {
     const { createParser } = await import('../../wasm/boundary.mjs');
     const { parser } = createParser({
@@ -305,7 +329,9 @@ describe('an instance that fails inside a call', () => {
       isNativeError: util.types.isNativeError,
       isProxy: util.types.isProxy,
     });
-    const key = `${'日本'.repeat(10)}😀`;
+    const fits = `${'日本'.repeat(10)}😀`;
+    assert.deepEqual({ ...parser(`--é=€ x --${fits}=v`, cfg()) }, { é: '€', command: 'x', [fits]: 'v' });
+    const key = `${'日本'.repeat(20)}😀`;
     // The message is cut to the host's longest string, after the name.
     assert.throws(
       () => parser(`--é=€ x --${key}=v`, cfg()),
