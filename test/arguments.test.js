@@ -31,12 +31,7 @@ test('the export is a function named parser', (t) => {
   assert.deepStrictEqual(Object.getOwnPropertyNames(binary.exports), ['parser']);
 });
 
-test('the stack of an error of its own starts at the caller', (t) => {
-  // The WebAssembly build keeps its boundary's frames, as documented.
-  if (file.endsWith('.js')) {
-    t.skip(`${file} keeps its own frames`);
-    return;
-  }
+test('the stack of an error of its own starts at the caller', () => {
   // Not a tail call, which JavaScriptCore would leave no frame of.
   function callsParser(text, config) {
     const result = parser(text, config);

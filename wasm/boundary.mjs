@@ -66,10 +66,18 @@ function outOfMemory() {
 }
 
 export function createParser(host) {
+  // The function the caller called, whose frame and those above it (the
+  // boundary's own) an error's stack leaves out, so that it starts at the
+  // caller as the native addon's does: `parser` or `tokenize`, or the
+  // host's own functions that call them (`host.exported`).
+  const parserEntry = host.exported?.parser ?? parser;
+  const tokenizeEntry = host.exported?.tokenize ?? tokenize;
+  let entry = parserEntry;
   const { withInput, fail } = createReader({
     isArray: nodeApiIsArray(host.isProxy),
     isNativeError: host.isNativeError,
     maxStringLength: host.maxStringLength,
+    entryOf: () => entry,
   });
   const known = createKnownKeys();
   const fill = createFiller(fail, host.assign, known);
@@ -105,14 +113,28 @@ export function createParser(host) {
   // function.
   // A missing argument is undefined: an arguments object would read a
   // missing index through Object.prototype.
+  // A call made from within another (a getter's, a setter's) may be of the
+  // other entry: the outer one is the entry again once it returns.
   function parser() {
     const count = arguments.length;
-    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
+    const outer = entry;
+    entry = parserEntry;
+    try {
+      return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
+    } finally {
+      entry = outer;
+    }
   }
 
   function tokenize() {
     const count = arguments.length;
-    return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
+    const outer = entry;
+    entry = tokenizeEntry;
+    try {
+      return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
+    } finally {
+      entry = outer;
+    }
   }
 
   return { parser, tokenize };

@@ -189,6 +189,8 @@ function nextInstance() {
 
 const boundary = createParser({
   newInstance: nextInstance,
+  // This file's own, which callers call.
+  exported: { __proto__: null, parser, tokenize },
   maxStringLength: DEFAULT_MAX_STRING_LENGTH,
   // Error.isError tells real Error objects apart the way the host does;
   // without it, the tag that Object.prototype.toString reads is the nearest.

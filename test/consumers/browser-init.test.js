@@ -204,3 +204,21 @@ describe('calls after init, with built-ins a caller replaced', () => {
     ]);
   });
 });
+
+// The errors a call makes leave out the build's own frames, as the native
+// addon's do: what the caller sees first is its own function.
+it('errors of parser and tokenize start their stacks at the caller', async () => {
+  const entry = await freshEntry();
+  await entry.init(fs.readFileSync(moduleFile));
+  function parses() {
+    const result = entry.parser(5, config);
+    return result;
+  }
+  function tokenizes() {
+    const tokens = entry.tokenize('x', { options: 'not a list' });
+    return tokens;
+  }
+  for (const [call, name] of [[parses, /\bparses\b/], [tokenizes, /\btokenizes\b/]]) {
+    assert.throws(call, (error) => name.test(error.stack.split('\n')[1]));
+  }
+});

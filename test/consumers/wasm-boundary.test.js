@@ -483,6 +483,35 @@ describe('tokenize', () => {
     ];
     for (const [text, tokens] of cases) assert.deepEqual(wasm.tokenize(text, config), tokens, JSON.stringify(text.slice(0, 30)));
   });
+
+  // Each entry's errors start at its caller, also after a getter called
+  // the other one in the middle of a read.
+  it('the stack of its errors and of parser\'s starts at the caller, however they nest', () => {
+    function tokenizes() {
+      const tokens = wasm.tokenize(5, cfg());
+      return tokens;
+    }
+    function parses(config) {
+      const result = wasm.parser('x', config);
+      return result;
+    }
+    const callerOf = (call) => {
+      try {
+        call();
+      } catch (e) {
+        return e.stack.split('\n')[1];
+      }
+      return 'nothing thrown';
+    };
+    assert.match(callerOf(tokenizes), /\btokenizes\b/);
+    const nested = {
+      get options() {
+        assert.match(callerOf(tokenizes), /\btokenizes\b/);
+        return 'not a list';
+      },
+    };
+    assert.match(callerOf(() => parses(nested)), /\bparses\b/);
+  });
 });
 
 describe('the module', () => {
