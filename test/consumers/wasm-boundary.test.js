@@ -466,6 +466,12 @@ describe('documented differences', () => {
     assert.equal(wasm.parser.name, native.parser.name);
     assert.equal(wasm.parser.length, native.parser.length);
   });
+
+  it('the WebAssembly build\'s function is strict: no own arguments or caller', () => {
+    assert.deepEqual(Object.getOwnPropertyNames(native.parser).sort(), ['arguments', 'caller', 'length', 'name', 'prototype']);
+    assert.deepEqual(Object.getOwnPropertyNames(wasm.parser).sort(), ['length', 'name', 'prototype']);
+    assert.throws(() => wasm.parser.caller, TypeError);
+  });
 });
 
 describe('tokenize', () => {
