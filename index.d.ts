@@ -97,6 +97,7 @@ export interface ParserError extends Error {
  * // { level: '3', file: 'my file', '': 'true' }; values.file is typed string | undefined
  *
  * @throws {ParserError} when `text` is not a string or `config` has the wrong shape.
+ * @throws {TypeError} the host's own, when `config` is undefined or null.
  */
 export declare function parser<Name extends string = string>(
   text: string,
@@ -106,11 +107,17 @@ export declare function parser<Name extends string = string>(
 /** Which build runs `parser`: the native addon, or the WebAssembly build where no native binary fits. */
 export declare const backend: 'native' | 'wasm';
 
-/** A `Response` of `fetch`, as far as `init` reads it. */
+/**
+ * A `Response` of `fetch`, the host's or a polyfill's, as far as `init`
+ * reads it: anything with a boolean `ok` and an `arrayBuffer` method is
+ * taken as one.
+ */
 export interface InitResponse {
   readonly ok: boolean;
   readonly status: number;
+  readonly statusText?: string;
   readonly url: string;
+  readonly headers?: { get(name: string): string | null };
   arrayBuffer(): PromiseLike<ArrayBuffer>;
 }
 
@@ -148,6 +155,8 @@ declare global {
  * await init();
  * parser('--env=prod', { options: [], prefixes: ['--'], separators: ['='], quotes: [] });
  *
- * @throws {ParserError} `ARGLINE_WASM_NOT_LOADED` (as a rejection) when the module cannot be fetched or is not WebAssembly.
+ * @throws {ParserError} `ARGLINE_WASM_NOT_LOADED` (as a rejection) when the module cannot be fetched,
+ *   what was fetched is not WebAssembly, or `source` is none of the kinds it takes.
+ * @throws {WebAssembly.CompileError} (as a rejection) when bytes given as they are do not compile.
  */
 export declare function init(source?: InitSource | PromiseLike<InitSource>): Promise<void>;

@@ -44,6 +44,16 @@ function notLoaded(where, what) {
   return error;
 }
 
+// What init was given is nothing it can load from.
+function notASource(source) {
+  const error = new Error(
+    'argline: init() takes the module\'s URL, a Response, its bytes or a WebAssembly.Module, not ' +
+      Object.prototype.toString.call(source),
+  );
+  error.code = 'ARGLINE_WASM_NOT_LOADED';
+  return error;
+}
+
 const magic = [0x00, 0x61, 0x73, 0x6d]; // "\0asm", which every module starts with
 
 // The module's byte searches use 128-bit SIMD, which an engine without it
@@ -85,15 +95,32 @@ function compiling(promise) {
 // What came back instead of a module: its type and first characters, so
 // that a server's fallback page or an error page is recognised at once.
 function describeBody(response, bytes) {
-  const type = response.headers.get('content-type') || 'no content type';
+  const type = contentType(response) || 'no content type';
   const start = new TextDecoder().decode(bytes.subarray(0, 40)).replace(/\s+/g, ' ');
   return `got ${bytes.length} bytes of ${type}, starting ${JSON.stringify(start)}, not a WebAssembly module`;
 }
 
-async function fetched(source) {
-  const where = String(source);
+const contentType = (response) => response.headers?.get?.('content-type') ?? null;
+
+// The host's Response, or one of a polyfill or another realm: what init
+// reads of it is there.
+const isResponse = (source) =>
+  (typeof Response !== 'undefined' && source instanceof Response) ||
+  (typeof source?.ok === 'boolean' && typeof source.arrayBuffer === 'function');
+
+// What fetch is given: a string, a URL or a Request as they are, and an
+// object that only looks like a URL by its href.
+function fetchable(source) {
+  if (typeof source === 'string' || source instanceof URL) return source;
+  if (typeof Request !== 'undefined' && source instanceof Request) return source;
+  if (typeof source?.href === 'string') return source.href;
+  return null;
+}
+
+async function fetched(target) {
+  const where = String(target.url ?? target);
   try {
-    return await fetch(source);
+    return await fetch(target);
   } catch (error) {
     throw notLoaded(where, `fetch failed (${error?.message ?? error})`);
   }
@@ -104,12 +131,18 @@ async function compile(source) {
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
     return compiling(WebAssembly.compile(source));
   }
-  const response =
-    typeof Response !== 'undefined' && source instanceof Response ? source : await fetched(source);
+  let response = source;
+  if (!isResponse(source)) {
+    const target = fetchable(source);
+    if (target === null) throw notASource(source);
+    response = await fetched(target);
+  }
   const where = response.url || String(source);
-  if (!response.ok) throw notLoaded(where, `HTTP ${response.status} ${response.statusText}`.trim());
+  if (!response.ok) throw notLoaded(where, `HTTP ${response.status} ${response.statusText ?? ''}`.trim());
   try {
-    if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
+    // Streaming takes only the host's own Response.
+    const streams = typeof Response !== 'undefined' && response instanceof Response;
+    if (WebAssembly.compileStreaming && streams && contentType(response) === 'application/wasm') {
       return await compiling(WebAssembly.compileStreaming(response));
     }
     const bytes = new Uint8Array(await response.arrayBuffer());

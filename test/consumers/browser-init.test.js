@@ -58,6 +58,19 @@ describe('init takes the module from', () => {
     ['bytes in an ArrayBuffer', () => fs.readFileSync(moduleFile).buffer.slice(0)],
     ['bytes in a typed array', () => new Uint8Array(fs.readFileSync(moduleFile))],
     ['a compiled WebAssembly.Module', () => WebAssembly.compile(fs.readFileSync(moduleFile))],
+    // Read by what they hold, not by their class: a location, a polyfill's
+    // Response, the host's Request.
+    ['an object with the URL as its href', () => ({ href: `${origin}/argline.wasm` })],
+    [
+      "a Response of a fetch polyfill's",
+      () => ({
+        ok: true,
+        status: 200,
+        url: `${origin}/argline.wasm`,
+        arrayBuffer: async () => new Uint8Array(fs.readFileSync(moduleFile)).buffer,
+      }),
+    ],
+    ['a Request', () => new Request(`${origin}/argline.wasm`)],
   ];
   for (const [name, make] of sources) {
     it(name, async () => {
@@ -119,6 +132,17 @@ describe('init fails with an error of its own, and can be tried again', () => {
     } finally {
       WebAssembly.validate = validate;
     }
+    await entry.init(fs.readFileSync(moduleFile));
+    assert.deepEqual({ ...entry.parser('x', config) }, { command: 'x' });
+  });
+
+  it('an object that is none of what it takes', async () => {
+    const entry = await freshEntry();
+    // A bundler's namespace object, where its default export was meant.
+    await assert.rejects(entry.init({ default: `${origin}/argline.wasm` }), {
+      code: 'ARGLINE_WASM_NOT_LOADED',
+      message: "argline: init() takes the module's URL, a Response, its bytes or a WebAssembly.Module, not [object Object]",
+    });
     await entry.init(fs.readFileSync(moduleFile));
     assert.deepEqual({ ...entry.parser('x', config) }, { command: 'x' });
   });
