@@ -1,14 +1,15 @@
 'use strict';
 
-// The packed tarball bundled by the bundlers that cannot ship a .node file,
-// each with no setting of argline's: Rollup with node-resolve and commonjs,
-// for Node.js and for browsers, Vite's SSR build with `ssr.noExternal:
-// true`, and Parcel's and Vite's default builds for browsers. They must
-// build without an error and run WebAssembly, as the binary is not in the
-// bundle; Vite's default SSR build, which leaves argline in node_modules,
-// runs the native module. Each page calls a bare init(). Vitest, which runs
-// on Vite, runs the package as Node.js does. The bundlers come from
-// npm, into one project shared by every case.
+// The packed tarball bundled, with no setting of argline's, by the bundlers
+// that cannot ship a .node file: Rollup with node-resolve and commonjs, for
+// Node.js and for browsers, Vite's SSR build with `ssr.noExternal: true`,
+// and Parcel's and Vite's default builds for browsers; and by webpack for
+// browsers, where no binary serves. They must build without an error and
+// run WebAssembly, as the binary is not in the bundle; Vite's default SSR
+// build, which leaves argline in node_modules, runs the native module. Each
+// page calls a bare init(). Vitest, which runs on Vite, runs the package as
+// Node.js does. The bundlers come from npm, into one project shared by
+// every case; webpack is the checkout's own.
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -49,6 +50,10 @@ const files = {
     `  expect(${call.replace('argline.', 'wasm.')}).toEqual(${JSON.stringify(expected)});\n` +
     '});\n',
   'vite.web.config.mjs': "export default { logLevel: 'warn', build: { outDir: process.env.OUT } };\n",
+  // webpack's defaults for browsers, and a classic script.
+  'webpack.web.config.cjs':
+    "const path = require('node:path');\n" +
+    "module.exports = { mode: 'production', entry: './page.js', output: { path: path.join(__dirname, process.env.OUT), filename: 'page.js' } };\n",
   'vite.config.mjs':
     'export default {\n' +
     "  logLevel: 'warn',\n" +
@@ -153,12 +158,21 @@ describe('bundled for browsers', () => {
       page: '<script type="module" src="./page.mjs"></script>',
     },
     { name: 'Vite, default', command: 'vite', args: () => ['build', '--config', 'vite.web.config.mjs'] },
+    // The checkout's webpack, which the bundlers' tests for Node.js run too.
+    {
+      name: 'webpack 5, default target',
+      command: 'webpack',
+      fromCheckout: true,
+      args: () => ['--config', 'webpack.web.config.cjs'],
+      page: '<script src="./page.js"></script>',
+    },
   ];
 
-  for (const [index, { name, command, args, env = {}, page }] of builds.entries()) {
+  for (const [index, { name, command, fromCheckout, args, env = {}, page }] of builds.entries()) {
     it(`${name}: a bare init() loads the module, and the page parses`, async (t) => {
       const out = `web-${index}`;
-      const built = run(bin(command), args(out), { env: { ...env, OUT: out } });
+      const binary = fromCheckout ? path.join(__dirname, '..', '..', 'node_modules', '.bin', command) : bin(command);
+      const built = run(binary, args(out), { env: { ...env, OUT: out } });
       t.diagnostic(`${command} ${args(out).join(' ')} (${JSON.stringify(env)})\n${built.output.trim()}`);
       if (page !== undefined) fs.writeFileSync(path.join(project, out, 'index.html'), `<!doctype html>\n<meta charset="utf-8">\n<body>${page}</body>\n`);
       server.serve(path.join(project, out));
