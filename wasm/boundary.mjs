@@ -50,20 +50,22 @@ import { instantiate as instantiateLater, newInstance as instantiateNow } from '
 export const newInstance = instantiateNow;
 export const instantiate = instantiateLater;
 
-// The build's own failure, apart from the Node-API status names that
-// describe bad arguments; `code` is defined, so that no setter a caller put
-// on Object.prototype meets it.
-function outOfMemory() {
-  const error = new NativeError('argline: the WebAssembly module ran out of memory');
+// An error of the build's own, apart from the Node-API status names that
+// describe bad arguments, made with the built-ins taken at load; `code` is
+// defined, so that no setter a caller put on Object.prototype meets it.
+export function callError(message, code) {
+  const error = new NativeError(message);
   ReflectDefineProperty(error, 'code', {
     __proto__: null,
-    value: 'ARGLINE_WASM_OUT_OF_MEMORY',
+    value: code,
     writable: true,
     enumerable: true,
     configurable: true,
   });
   return error;
 }
+
+const outOfMemory = () => callError('argline: the WebAssembly module ran out of memory', 'ARGLINE_WASM_OUT_OF_MEMORY');
 
 export function createParser(host) {
   // The function the caller called, whose frame and those above it (the
@@ -115,26 +117,24 @@ export function createParser(host) {
   // missing index through Object.prototype.
   // A call made from within another (a getter's, a setter's) may be of the
   // other entry: the outer one is the entry again once it returns.
-  function parser() {
-    const count = arguments.length;
+  function entered(callee, first, second, body) {
     const outer = entry;
-    entry = parserEntry;
+    entry = callee;
     try {
-      return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
+      return withInput(first, second, body);
     } finally {
       entry = outer;
     }
   }
 
+  function parser() {
+    const count = arguments.length;
+    return entered(parserEntry, count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, parse);
+  }
+
   function tokenize() {
     const count = arguments.length;
-    const outer = entry;
-    entry = tokenizeEntry;
-    try {
-      return withInput(count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
-    } finally {
-      entry = outer;
-    }
+    return entered(tokenizeEntry, count > 0 ? arguments[0] : undefined, count > 1 ? arguments[1] : undefined, tokens);
   }
 
   return { parser, tokenize };

@@ -11,14 +11,12 @@
 // init also takes the module's URL, a Response, its bytes (ArrayBuffer or
 // typed array) or a compiled WebAssembly.Module, for runtimes that import
 // .wasm files as modules.
-import { createParser, instantiate } from './boundary.mjs';
+import { callError, createParser, instantiate } from './boundary.mjs';
 import {
   ErrorIsError,
-  NativeError,
   ObjectPrototypeToString,
   PromisePrototypeThen,
   ReflectApply,
-  ReflectDefineProperty,
 } from '../boundary/primordials.mjs';
 import { DEFAULT_MAX_STRING_LENGTH } from '../boundary/shared_rules.mjs';
 
@@ -48,7 +46,7 @@ function notLoaded(where, what) {
 function notASource(source) {
   const error = new Error(
     'argline: init() takes the module\'s URL, a Response, its bytes or a WebAssembly.Module, not ' +
-      Object.prototype.toString.call(source),
+      ObjectPrototypeToString(source),
   );
   error.code = 'ARGLINE_WASM_NOT_LOADED';
   return error;
@@ -102,11 +100,12 @@ function describeBody(response, bytes) {
 
 const contentType = (response) => response.headers?.get?.('content-type') ?? null;
 
+const isHostResponse = (value) => typeof Response !== 'undefined' && value instanceof Response;
+
 // The host's Response, or one of a polyfill or another realm: what init
 // reads of it is there.
 const isResponse = (source) =>
-  (typeof Response !== 'undefined' && source instanceof Response) ||
-  (typeof source?.ok === 'boolean' && typeof source.arrayBuffer === 'function');
+  isHostResponse(source) || (typeof source?.ok === 'boolean' && typeof source.arrayBuffer === 'function');
 
 // What fetch is given: a string, a URL or a Request as they are, and an
 // object that only looks like a URL by its href.
@@ -141,8 +140,7 @@ async function compile(source) {
   if (!response.ok) throw notLoaded(where, `HTTP ${response.status} ${response.statusText ?? ''}`.trim());
   try {
     // Streaming takes only the host's own Response.
-    const streams = typeof Response !== 'undefined' && response instanceof Response;
-    if (WebAssembly.compileStreaming && streams && contentType(response) === 'application/wasm') {
+    if (WebAssembly.compileStreaming && isHostResponse(response) && contentType(response) === 'application/wasm') {
       return await compiling(WebAssembly.compileStreaming(response));
     }
     const bytes = new Uint8Array(await response.arrayBuffer());
@@ -178,21 +176,6 @@ let compiled = null;
 let ready = false;
 let spare = null;
 let running = null;
-
-// The errors a call can meet before it reaches the boundary, made with the
-// built-ins taken at load, as the boundary's own are; `code` is defined, so
-// that no setter a caller put on Object.prototype meets it.
-function callError(message, code) {
-  const error = new NativeError(message);
-  ReflectDefineProperty(error, 'code', {
-    __proto__: null,
-    value: code,
-    writable: true,
-    enumerable: true,
-    configurable: true,
-  });
-  return error;
-}
 
 // Runs during the call that drops an instance, so it takes nothing a
 // caller can replace.
@@ -249,6 +232,7 @@ export function init(source) {
   return initializing;
 }
 
+// Made as the boundary's own errors are, since a call can meet it.
 function notInitialized() {
   return callError('argline: call and await init() before parser()', 'ARGLINE_NOT_INITIALIZED');
 }
